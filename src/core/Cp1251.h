@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Windows Cyrillic code page 1251 <-> UTF-8, through the system's iconv.
+// The 128 upper byte values are converted once, up front, so that the
+// per-frame work is a table look-up. A byte the code page leaves undefined
+// becomes U+FFFD.
+class TCp1251 {
+public:
+    // Throws std::runtime_error when the system has no converter for the code page.
+    TCp1251();
+
+    std::string ToUtf8(const std::uint8_t* Data, std::size_t Length) const;
+    // Appends the UTF-8 text of Data to Out.
+    void AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const;
+    // UTF-8 -> code page 1251; characters the code page lacks become '?'.
+    std::string FromUtf8(std::string_view Text) const;
+
+private:
+    std::array<std::string, 128> FUpperHalf;
+};

@@ -1,0 +1,74 @@
+#include "FrameAssembler.h"
+
+#include "Crc8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+TFrameAssembler::TFrameAssembler(TPacketHandler OnPacket) : FOnPacket(std::move(OnPacket)) {}
+
+void TFrameAssembler::ProcessByte(std::uint8_t Value) {
+    ++FByteCount;
+    if (FBufPos == 0 && Value != FRAME_SYNC) {
+        ++FSkippedCount;
+        return;
+    }
+    FBuffer[FBufPos++] = Value;
+    if (FBufPos == FRAME_SIZE) {
+        CompleteFrame();
+    }
+}
+
+void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) {
+    while (Count > 0) {
+        if (FBufPos == 0) {
+            const void* sync = std::memchr(Data, FRAME_SYNC, Count);
+            const std::size_t skipped =
+                sync ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sync) - Data)
+                     : Count;
+            FByteCount += static_cast<std::int64_t>(skipped);
+            FSkippedCount += static_cast<std::int64_t>(skipped);
+            Data += skipped;
+            Count -= skipped;
+            if (Count == 0) {
+                return;
+            }
+        }
+        const std::size_t taken =
+            std::min(Count, static_cast<std::size_t>(FRAME_SIZE - FBufPos));
+        std::memcpy(FBuffer + FBufPos, Data, taken);
+        FBufPos += static_cast<int>(taken);
+        FByteCount += static_cast<std::int64_t>(taken);
+        Data += taken;
+        Count -= taken;
+        if (FBufPos == FRAME_SIZE) {
+            CompleteFrame();
+        }
+    }
+}
+
+void TFrameAssembler::CompleteFrame() {
+    ++FPacketCount;
+    if (Crc8(FBuffer, CHECKSUM_LENGTH) == FBuffer[FRAME_SIZE - 1]) {
+        ++FValidCount;
+        // Back to hunting before the handler runs: should it throw, the next
+        // byte still starts a new frame instead of landing past the buffer.
+        FBufPos = 0;
+        if (FOnPacket) {
+            FOnPacket(FBuffer);
+        }
+        return;
+    }
+    // Resume from the first later sync byte only; its frame is not checked
+    // for completeness here and fails again in turn if it is bad.
+    const void* sync = std::memchr(FBuffer + 1, FRAME_SYNC, FRAME_SIZE - 1);
+    if (sync) {
+        const int start = static_cast<int>(static_cast<const std::uint8_t*>(sync) - FBuffer);
+        std::memmove(FBuffer, FBuffer + start, FRAME_SIZE - start);
+        FBufPos = FRAME_SIZE - start;
+        ++FResyncCount;
+    } else {
+        FBufPos = 0;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Turns the panel's byte stream into checksum-valid 80-byte status frames.
+//
+// The panel sends frames back to back with nothing between them: a sync byte,
+// 78 status bytes and a CRC-8 of the 79 bytes before it. While hunting, every
+// byte but the sync byte is dropped; a frame whose checksum fails is searched
+// for its first later sync byte and collection resumes from there. The state
+// survives any split of the input, so feeding a stream byte by byte or in
+// chunks of any size gives the same frames and counters.
+class TFrameAssembler {
+public:
+    static constexpr int FRAME_SIZE = 80;
+    static constexpr std::uint8_t FRAME_SYNC = 0x49;
+    static constexpr std::uint8_t CHECKSUM_LENGTH = FRAME_SIZE - 1;
+
+    // Called once for every frame whose checksum matches, with the whole frame.
+    using TPacketHandler = std::function<void(const std::uint8_t* Frame)>;
+
+    explicit TFrameAssembler(TPacketHandler OnPacket = {});
+
+    void ProcessByte(std::uint8_t Value);
+    // Same result as ProcessByte on each byte in order, without the per-byte call.
+    void ProcessBytes(const std::uint8_t* Data, std::size_t Count);
+
+    int BufPos() const { return FBufPos; }
+    const std::uint8_t* Buffer() const { return FBuffer; }
+    // Frames completed (80 bytes collected), whether the checksum matched or not.
+    std::int64_t PacketCount() const { return FPacketCount; }
+    // Every byte fed in, including bytes dropped while hunting for a sync byte.
+    std::int64_t ByteCount() const { return FByteCount; }
+
+    // Link health, beyond the two counters the window shows.
+    std::int64_t ValidCount() const { return FValidCount; }
+    std::int64_t CrcErrorCount() const { return FPacketCount - FValidCount; }
+    // Failed frames that held a later sync byte to resume from.
+    std::int64_t ResyncCount() const { return FResyncCount; }
+    // Bytes dropped while hunting; bytes lost before a resync point are not counted here.
+    std::int64_t SkippedCount() const { return FSkippedCount; }
+
+private:
+    void CompleteFrame();
+
+    TPacketHandler FOnPacket;
+    std::uint8_t FBuffer[FRAME_SIZE] = {};
+    int FBufPos = 0;
+    // 64-bit so that a monitor left running for weeks never shows a negative count.
+    std::int64_t FPacketCount = 0;
+    std::int64_t FByteCount = 0;
+    std::int64_t FValidCount = 0;
+    std::int64_t FResyncCount = 0;
+    std::int64_t FSkippedCount = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The raw fields of one status frame, as the panel lays them out.
+// Offsets count from the sync byte; 16-bit values are little-endian.
+struct TStatusFields {
+    static constexpr int SECONDS = 1;
+    static constexpr int MINUTES = 2;
+    static constexpr int HOURS = 3;
+    static constexpr int DAY = 4;
+    static constexpr int MONTH = 5;
+    static constexpr int YEAR = 6;
+    static constexpr int ZONE_FAULT_MASK = 7;
+    static constexpr int ZONE_BREAK_MASK = 8;
+    static constexpr int ZONE_ALARM_MASK = 9;
+    static constexpr int ZONE_ENABLED_MASK = 10;
+    static constexpr int ZONE_VOLTAGE = 11;
+    static constexpr int TROUBLES = 17;
+    static constexpr int TEMPERATURE = 19;
+    static constexpr int MODEM_STATE = 20;
+    static constexpr int GSM_LEVEL = 21;
+    static constexpr int SUPPLY_VOLTAGE = 22;
+    static constexpr int TIME_TO_END = 24;
+    static constexpr int LOG_BEGIN = 25;
+    static constexpr int LOG_END = 27;
+    static constexpr int STATE_FLAGS = 29;
+    static constexpr int SMS_RECIPIENT = 31;
+    static constexpr int EXT_FLAGS = 32;
+    static constexpr int BALANCE_LENGTH = 33;
+    static constexpr int BALANCE_TEXT = 34;
+    static constexpr int BALANCE_CAPACITY = 7;
+    static constexpr int ZONE_COUNT = 6;
+
+    std::uint8_t Seconds = 0;
+    std::uint8_t Minutes = 0;
+    std::uint8_t Hours = 0;
+    std::uint8_t Day = 0;
+    std::uint8_t Month = 0;
+    std::uint8_t Year = 0; // minus 2000
+    std::uint8_t ZoneFaultMask = 0;
+    std::uint8_t ZoneBreakMask = 0;
+    std::uint8_t ZoneAlarmMask = 0;
+    std::uint8_t ZoneEnabledMask = 0;
+    std::array<std::uint8_t, ZONE_COUNT> ZoneVoltage{};
+    std::uint8_t Troubles = 0;
+    std::int8_t Temperature = 0; // -128 means no reading
+    std::uint8_t ModemState = 0;
+    std::uint8_t GsmLevel = 0;
+    std::uint8_t SupplyVoltage = 0;
+    std::uint8_t TimeToEnd = 0;
+    std::uint16_t LogBegin = 0;
+    std::uint16_t LogEnd = 0;
+    std::uint8_t StateFlags = 0;
+    std::uint8_t SmsRecipient = 0;
+    std::uint8_t ExtFlags = 0;
+    std::uint8_t BalanceLength = 0;
+    std::array<std::uint8_t, BALANCE_CAPACITY> BalanceText{}; // code page 1251
+
+    // Reads the fields of a whole frame (at least 80 bytes; the checksum is not checked).
+    static TStatusFields Parse(const std::uint8_t* Frame);
+    // Builds the frame that carries these fields: sync byte, fields, zeroed
+    // unused bytes, checksum. The opposite of Parse.
+    std::array<std::uint8_t, 80> ToFrame() const;
+};
