@@ -15,8 +15,8 @@ class TIconv {
 public:
     TIconv(const char* To, const char* From) : FHandle(iconv_open(To, From)) {
         if (FHandle == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("No converter from ") + From + " to " + To +
-                                     ": " + std::strerror(errno));
+            throw std::runtime_error(std::string("No converter from ") + From + " to " + To + ": " +
+                                     std::strerror(errno));
         }
     }
     ~TIconv() { iconv_close(FHandle); }
@@ -94,8 +94,8 @@ std::string TCp1251::FromUtf8(std::string_view Text) const {
     std::string result;
     std::string converted;
     for (std::size_t i = 0; i < Text.size();) {
-        const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(Text[i])),
-                                            Text.size() - i);
+        const std::size_t length =
+            std::min(SequenceLength(static_cast<unsigned char>(Text[i])), Text.size() - i);
         if (fromUtf8.Convert(Text.substr(i, length), converted) && converted.size() == 1) {
             result += converted;
         } else {

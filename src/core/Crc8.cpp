@@ -29,7 +29,9 @@ constexpr std::array<std::uint8_t, 256> Table = MakeTable();
 
 } // namespace
 
-void UpdateCrc8(std::uint8_t Value, std::uint8_t& Crc) { Crc = Table[Crc ^ Value]; }
+void UpdateCrc8(std::uint8_t Value, std::uint8_t& Crc) {
+    Crc = Table[Crc ^ Value];
+}
 
 std::uint8_t Crc8(const std::uint8_t* Data, std::uint8_t Length) {
     std::uint8_t crc = 0;

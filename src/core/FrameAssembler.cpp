@@ -35,8 +35,7 @@ void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) 
                 return;
             }
         }
-        const std::size_t taken =
-            std::min(Count, static_cast<std::size_t>(FRAME_SIZE - FBufPos));
+        const std::size_t taken = std::min(Count, static_cast<std::size_t>(FRAME_SIZE - FBufPos));
         std::memcpy(FBuffer + FBufPos, Data, taken);
         FBufPos += static_cast<int>(taken);
         FByteCount += static_cast<std::int64_t>(taken);

@@ -50,7 +50,9 @@ void AppendPadded(std::string& Out, unsigned Value, int Width) {
     Out.append(digits, result.ptr);
 }
 
-void Assign(std::string& Out, std::string_view Text) { Out.assign(Text.data(), Text.size()); }
+void Assign(std::string& Out, std::string_view Text) {
+    Out.assign(Text.data(), Text.size());
+}
 
 } // namespace
 
