@@ -1,0 +1,74 @@
+#include "BitmaskEditorUnit.h"
+
+#include "AssertionFailed.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+
+TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
+    setObjectName(QStringLiteral("BitmaskEditorFrame"));
+    setFrameShape(QFrame::NoFrame);
+    resize(DESIGN_WIDTH, DESIGN_HEIGHT);
+
+    cbBit = new QCheckBox(QStringLiteral("Поставлена"), this);
+    cbBit->setObjectName(QStringLiteral("cbBit"));
+    cbBit->setGeometry(0, 0, DESIGN_WIDTH, 17);
+    cbBit->setVisible(false);
+    connect(cbBit, &QCheckBox::toggled, this, [this] { cbBitClick(cbBit); });
+}
+
+void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
+    if (Names.size() > MAX_BITS) {
+        throw EAssertionFailed(__FILE__, __LINE__);
+    }
+
+    // Naming again replaces the column instead of stacking a second one under the first.
+    qDeleteAll(FCheckBoxes);
+    FCheckBoxes = QList<QCheckBox*>(Names.size(), nullptr);
+    FBitIndexes = QList<std::int32_t>(Names.size(), 0);
+
+    int Top = cbBit->y();
+    for (qsizetype i = 0; i < Names.size(); ++i) {
+        if (Names[i].isEmpty()) {
+            continue;
+        }
+        FBitIndexes[i] = static_cast<std::int32_t>(i);
+        FCheckBoxes[i] = CreateBox(Names[i], Top);
+        Top += ROW_PITCH;
+    }
+}
+
+QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
+    auto* Box = new QCheckBox(Name, cbBit->parentWidget());
+    Box->setGeometry(cbBit->x(), Top, cbBit->width(), cbBit->height());
+    // Which side of the box its caption sits on.
+    Box->setLayoutDirection(cbBit->layoutDirection());
+    // toggled, not clicked: a change made by SetValue must notify just as a click does.
+    connect(Box, &QCheckBox::toggled, this, [this, Box] { cbBitClick(Box); });
+    Box->show();
+    return Box;
+}
+
+void TBitmaskEditorFrame::SetValue(quint16 Value) {
+    const qsizetype Last = std::min<qsizetype>(MAX_BITS - 1, FCheckBoxes.size() - 1);
+    for (qsizetype i = Last; i >= 0; --i) {
+        QCheckBox* Box = FCheckBoxes[i];
+        if (Box == nullptr) {
+            continue;
+        }
+        // The box's own setting only: a frame disabled as a whole still shows its bits.
+        const bool Enabled = !Box->testAttribute(Qt::WA_ForceDisabled);
+        Box->setChecked(Enabled && ((Value >> FBitIndexes[i]) & 1u) != 0);
+    }
+}
+
+void TBitmaskEditorFrame::cbBitClick(QObject* /*Sender*/) {
+    DoChange();
+}
+
+void TBitmaskEditorFrame::DoChange() {
+    if (FOnChange) {
+        FOnChange(this);
+    }
+}

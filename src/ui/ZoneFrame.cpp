@@ -1,0 +1,57 @@
+#include "ZoneFrame.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr int TEXT_WIDTH = 105;
+constexpr int NAME_HEIGHT = 13;
+constexpr int STATIC_TEXT_HEIGHT = 19;
+} // namespace
+
+TframeZone::TframeZone(QWidget* Parent) : QFrame(Parent) {
+    // The window renames each copy to this name followed by its zone number.
+    setObjectName(QStringLiteral("frameZone"));
+    setFrameShape(QFrame::NoFrame);
+    resize(DESIGN_WIDTH, DESIGN_HEIGHT);
+
+    lblName = CreateText("lblName", 0, NAME_HEIGHT, false);
+    lblName->setText(QStringLiteral("1"));
+    stState = CreateText("stState", 24, STATIC_TEXT_HEIGHT, true);
+    stAlarm = CreateText("stAlarm", 48, STATIC_TEXT_HEIGHT, true);
+    stMasked = CreateText("stMasked", 72, STATIC_TEXT_HEIGHT, true);
+    stVoltage = CreateText("stVoltage", 96, STATIC_TEXT_HEIGHT, true);
+}
+
+QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool Sunken) {
+    auto* Text = new QLabel(this);
+    Text->setObjectName(QLatin1String(Name));
+    Text->setGeometry(0, Top, TEXT_WIDTH, Height);
+    Text->setAlignment(Qt::AlignCenter);
+    Text->setWordWrap(false);
+    if (Sunken) {
+        Text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Text->setLineWidth(1);
+    }
+    AnchorToRight(Text);
+    return Text;
+}
+
+// Must be called while the frame still has the size the child was placed for.
+void TframeZone::AnchorToRight(QWidget* Child) {
+    const QRect Place = Child->geometry();
+    FRightAnchors.append({Child, width() - (Place.x() + Place.width())});
+}
+
+// A hidden frame gets this event when it is first shown, so a frame resized before the
+// window appears is laid out correctly too.
+void TframeZone::resizeEvent(QResizeEvent* Event) {
+    QFrame::resizeEvent(Event);
+    for (const TRightAnchor& Anchor : FRightAnchors) {
+        QRect Place = Anchor.Child->geometry();
+        Place.setWidth(std::max(0, width() - Place.x() - Anchor.RightMargin));
+        Anchor.Child->setGeometry(Place);
+    }
+}
