@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int BOX_HEIGHT = 17;
+} // namespace
+
 TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
     setObjectName(QStringLiteral("BitmaskEditorFrame"));
     setFrameShape(QFrame::NoFrame);
@@ -13,7 +17,7 @@ TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
 
     cbBit = new QCheckBox(QStringLiteral("Поставлена"), this);
     cbBit->setObjectName(QStringLiteral("cbBit"));
-    cbBit->setGeometry(0, 0, DESIGN_WIDTH, 17);
+    cbBit->setGeometry(0, 0, DESIGN_WIDTH, BOX_HEIGHT);
     cbBit->setVisible(false);
     connect(cbBit, &QCheckBox::toggled, this, [this] { cbBitClick(cbBit); });
 }
