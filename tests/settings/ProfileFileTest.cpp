@@ -1,0 +1,186 @@
+#include "ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProfileFileTest : public testing::Test {
+protected:
+    QString Path() const { return FDir.filePath(QStringLiteral("monitor.ini")); }
+
+    void Put(const QByteArray& Bytes) const {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(Bytes), Bytes.size());
+    }
+
+    QByteArray Contents() const {
+        QFile file(Path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    QTemporaryDir FDir;
+};
+
+struct TWriteCase {
+    const char* Name;
+    const char* Before; // nullptr: no file
+    const char* Key;
+    const char* Value;
+    const char* After;
+};
+
+const TWriteCase WriteCases[] = {
+    {"no file", nullptr, "Port", "COM3", "[ComPort]\nPort=COM3\n"},
+    {"empty file", "", "Port", "COM3", "[ComPort]\nPort=COM3\n"},
+    {"blank lines only", "\n\n", "Port", "COM3", "\n\n[ComPort]\nPort=COM3\n"},
+    {"replaced where it stands, the rest kept",
+     "; RXP4417 monitor\n\n[Other]\nPort=COM9\n\n[ComPort]\n; chosen port\njunk line\n"
+     "Port=COM1\nExtra = keep me \n\n[Tail]\nx=1\n",
+     "Port", "COM3",
+     "; RXP4417 monitor\n\n[Other]\nPort=COM9\n\n[ComPort]\n; chosen port\njunk line\n"
+     "Port=COM3\nExtra = keep me \n\n[Tail]\nx=1\n"},
+    {"section and key in another case, with blanks", "  [ comport ]  \n  PORT  =  com1  \nA=1\n",
+     "Port", "COM3", "  [ comport ]  \nPort=COM3\nA=1\n"},
+    {"header with a comment after it", "[ComPort] ; serial\nPort=COM1\n", "Port", "COM3",
+     "[ComPort] ; serial\nPort=COM3\n"},
+    {"added after the section's last key, before its closing blank line and comment",
+     "[ComPort]\nPort=COM3\n\n; next\n[Other]\na=1\n", "BaudRate", "19200",
+     "[ComPort]\nPort=COM3\nBaudRate=19200\n\n; next\n[Other]\na=1\n"},
+    {"added under a header without keys", "[ComPort]\n; nothing yet\n[Other]\n", "Port", "COM3",
+     "[ComPort]\nPort=COM3\n; nothing yet\n[Other]\n"},
+    {"section added at the end", "[Other]\na=1\n", "Port", "COM3",
+     "[Other]\na=1\n[ComPort]\nPort=COM3\n"},
+    {"CRLF: replaced line keeps its ending", "[ComPort]\r\nPort=COM1\r\nBaudRate=9600\r\n", "Port",
+     "COM3", "[ComPort]\r\nPort=COM3\r\nBaudRate=9600\r\n"},
+    {"CRLF: added key", "[ComPort]\r\nPort=COM1\r\n\r\n", "BaudRate", "19200",
+     "[ComPort]\r\nPort=COM1\r\nBaudRate=19200\r\n\r\n"},
+    {"CRLF: added section", "[Other]\r\na=1\r\n", "Port", "COM3",
+     "[Other]\r\na=1\r\n[ComPort]\r\nPort=COM3\r\n"},
+    {"mixed endings: added lines follow the first line", "[A]\na=1\r\n[ComPort]\r\nPort=COM1\n",
+     "BaudRate", "19200", "[A]\na=1\r\n[ComPort]\r\nPort=COM1\nBaudRate=19200\n"},
+    {"last line without newline, replaced", "[ComPort]\r\nPort=COM1", "Port", "COM3",
+     "[ComPort]\r\nPort=COM3"},
+    {"last line without newline, key added after it", "[ComPort]\nPort=COM1", "BaudRate", "19200",
+     "[ComPort]\nPort=COM1\nBaudRate=19200\n"},
+    {"last line without newline, section added after it", "[Other]\r\na=1", "Port", "COM3",
+     "[Other]\r\na=1\r\n[ComPort]\r\nPort=COM3\r\n"},
+    {"header is the last line, without newline", "[ComPort]", "Port", "COM3",
+     "[ComPort]\nPort=COM3\n"},
+    {"a commented-out key is not the key", "[ComPort]\n;Port=COM9\n", "Port", "COM3",
+     "[ComPort]\nPort=COM3\n;Port=COM9\n"},
+    {"first of two equal keys", "[ComPort]\nPort=COM1\nport=COM2\n", "Port", "COM3",
+     "[ComPort]\nPort=COM3\nport=COM2\n"},
+    {"first of two equal sections", "[ComPort]\nPort=COM1\n[COMPORT]\nPort=COM2\n", "Port", "COM3",
+     "[ComPort]\nPort=COM3\n[COMPORT]\nPort=COM2\n"},
+    {"keys above every section belong to none", "Port=COM9\n[ComPort]\n", "Port", "COM3",
+     "Port=COM9\n[ComPort]\nPort=COM3\n"},
+    {"empty value", "[ComPort]\nPort=COM1\n", "Port", "", "[ComPort]\nPort=\n"},
+};
+
+TEST_F(ProfileFileTest, WriteChangesOnlyTheKeysLine) {
+    for (const TWriteCase& row : WriteCases) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(Path());
+        if (row.Before != nullptr) {
+            Put(row.Before);
+        }
+        TProfileFile file(Path());
+        ASSERT_TRUE(file.Load());
+        ASSERT_TRUE(file.WriteString("ComPort", row.Key, row.Value));
+        ASSERT_TRUE(file.Save());
+        EXPECT_EQ(Contents(), QByteArray(row.After));
+    }
+}
+
+struct TReadCase {
+    const char* Name;
+    const char* Text;
+    const char* Expected;
+};
+
+const TReadCase ReadCases[] = {
+    {"blanks around the value", "[ComPort]\nPort =  COM3 \t\n", "COM3"},
+    {"CRLF", "[ComPort]\r\nPort=COM3\r\n", "COM3"},
+    {"last line without newline", "[ComPort]\nPort=COM3", "COM3"},
+    {"section and key in another case", " [ COMPORT ]\n port=com3\n", "com3"},
+    {"empty value is a value", "[ComPort]\nPort=\n", ""},
+    {"equals sign inside the value", "[ComPort]\nPort=a=b\n", "a=b"},
+    {"first of two equal keys", "[ComPort]\nPort=COM3\nPort=COM4\n", "COM3"},
+    {"key missing", "[ComPort]\nBaudRate=9600\n", "default"},
+    {"section missing", "[Other]\nPort=COM9\n", "default"},
+    {"key of the following section", "[ComPort]\n[Other]\nPort=COM9\n", "default"},
+    {"key above every section", "Port=COM9\n[ComPort]\n", "default"},
+    {"commented out", "[ComPort]\n; Port=COM9\n#Port=COM8\n", "default"},
+    {"empty file", "", "default"},
+};
+
+TEST_F(ProfileFileTest, ReadFindsTheValueOrGivesTheDefault) {
+    for (const TReadCase& row : ReadCases) {
+        SCOPED_TRACE(row.Name);
+        Put(row.Text);
+        TProfileFile file(Path());
+        ASSERT_TRUE(file.Load());
+        EXPECT_EQ(file.ReadString("ComPort", "Port", "default"), QByteArray(row.Expected));
+    }
+}
+
+TEST_F(ProfileFileTest, MissingFileReadsAsEmpty) {
+    TProfileFile file(Path());
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.ReadString("ComPort", "Port", "default"), "default");
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+TEST_F(ProfileFileTest, DirectoryInPlaceOfTheFileFailsBothWays) {
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("monitor.ini")));
+    TProfileFile file(Path());
+    EXPECT_FALSE(file.Load());
+    ASSERT_TRUE(file.WriteString("ComPort", "Port", "COM3"));
+    EXPECT_FALSE(file.Save());
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
+TEST_F(ProfileFileTest, SaveIntoMissingDirectoryFails) {
+    TProfileFile file(FDir.filePath(QStringLiteral("gone/monitor.ini")));
+    ASSERT_TRUE(file.Load());
+    ASSERT_TRUE(file.WriteString("ComPort", "Port", "COM3"));
+    EXPECT_FALSE(file.Save());
+}
+
+// Anything that would not read back as written is refused and leaves the file as it was.
+TEST_F(ProfileFileTest, UnwritableNamesAndValuesAreRefused) {
+    struct TCase {
+        const char* Name;
+        QByteArray Section, Key, Value;
+    };
+    const TCase cases[] = {
+        {"empty section", "", "Port", "COM3"},
+        {"bracket in section", "Com]Port", "Port", "COM3"},
+        {"blank around section", " ComPort", "Port", "COM3"},
+        {"empty key", "ComPort", "", "COM3"},
+        {"equals sign in key", "ComPort", "Po=rt", "COM3"},
+        {"blank around key", "ComPort", "Port ", "COM3"},
+        {"key looking like a comment", "ComPort", ";Port", "COM3"},
+        {"key looking like a header", "ComPort", "[Port", "COM3"},
+        {"newline in value", "ComPort", "Port", "COM3\n[Other]"},
+        {"carriage return in value", "ComPort", "Port", "COM3\r"},
+        {"newline in key", "ComPort", "Po\nrt", "COM3"},
+    };
+    const QByteArray before = "; kept\r\n[ComPort]\r\nPort=COM1";
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        Put(before);
+        TProfileFile file(Path());
+        ASSERT_TRUE(file.Load());
+        EXPECT_FALSE(file.WriteString(row.Section, row.Key, row.Value));
+        ASSERT_TRUE(file.Save());
+        EXPECT_EQ(Contents(), before);
+    }
+}
+
+} // namespace
