@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -59,10 +58,12 @@ void Assign(std::string& Out, std::string_view Text) {
 TStatusDecoder::TStatusDecoder(std::string DecimalSeparator) {
     for (int raw = 0; raw < 256; ++raw) {
         char text[16];
-        // Formatted in the C locale, then given the user's separator, so the
-        // result does not depend on the process's own locale setting.
-        const int length = std::snprintf(text, sizeof text, "%.1f", raw / 18.0);
-        std::string voltage(text, static_cast<std::size_t>(length));
+        // to_chars ignores the process's locale (snprintf would already put the
+        // locale's separator in, once a program has called setlocale), so the
+        // point is always there to be replaced by the user's separator.
+        const auto result =
+            std::to_chars(text, text + sizeof text, raw / 18.0, std::chars_format::fixed, 1);
+        std::string voltage(text, result.ptr);
         const auto point = voltage.find('.');
         voltage.replace(point, 1, DecimalSeparator);
         FVoltageTexts[raw] = std::move(voltage);

@@ -1,0 +1,95 @@
+#include "Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <iconv.h>
+#include <string>
+
+namespace {
+
+const std::string Replacement = "\uFFFD";
+
+// What the system's converter makes of one byte; the replacement character
+// when the code page leaves the byte undefined.
+std::string IconvOfByte(std::uint8_t Byte) {
+    iconv_t converter = iconv_open("UTF-8", "CP1251");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    char in = static_cast<char>(Byte);
+    char out[8];
+    char* inPtr = &in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const std::size_t result = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || outPtr == out) {
+        return Replacement;
+    }
+    return std::string(out, outPtr);
+}
+
+TEST(Cp1251, UpperHalfMatchesTheSystemConverter) {
+    const TCp1251 codePage;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::uint8_t value = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(codePage.ToUtf8(&value, 1), IconvOfByte(value)) << "byte 0x" << std::hex << byte;
+    }
+}
+
+TEST(Cp1251, KnownCharacters) {
+    struct TCase {
+        std::uint8_t Byte;
+        const char* Utf8;
+    };
+    const TCase cases[] = {
+        {0xC0, "А"}, {0xDF, "Я"}, {0xE0, "а"}, {0xFF, "я"}, {0xA8, "Ё"},
+        {0xB8, "ё"}, {0xB9, "№"}, {0x88, "€"}, {0xF0, "р"}, {0x98, "\uFFFD"},
+    };
+    const TCp1251 codePage;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Byte));
+        EXPECT_EQ(codePage.ToUtf8(&c.Byte, 1), c.Utf8);
+    }
+}
+
+TEST(Cp1251, AsciiPassesThroughUnchanged) {
+    const TCp1251 codePage;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const std::uint8_t value = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(codePage.ToUtf8(&value, 1), std::string(1, static_cast<char>(byte)));
+    }
+}
+
+TEST(Cp1251, CyrillicBalance) {
+    const std::uint8_t balance[] = {'1', '2', '3', ',', '4', '5', 0xF0};
+    const TCp1251 codePage;
+    EXPECT_EQ(codePage.ToUtf8(balance, sizeof balance), "123,45р");
+    std::string out = "Баланс: ";
+    codePage.AppendUtf8(balance, sizeof balance, out);
+    EXPECT_EQ(out, "Баланс: 123,45р");
+}
+
+TEST(Cp1251, FromUtf8ReversesEveryDefinedByte) {
+    const TCp1251 codePage;
+    for (int byte = 1; byte <= 0xFF; ++byte) {
+        const std::uint8_t value = static_cast<std::uint8_t>(byte);
+        if (value == 0x98) {
+            continue; // undefined: it has no character to come back from
+        }
+        EXPECT_EQ(codePage.FromUtf8(codePage.ToUtf8(&value, 1)),
+                  std::string(1, static_cast<char>(value)))
+            << "byte 0x" << std::hex << byte;
+    }
+}
+
+TEST(Cp1251, FromUtf8MarksWhatTheCodePageLacks) {
+    const TCp1251 codePage;
+    EXPECT_EQ(codePage.FromUtf8("123,45р"), "123,45\xF0");
+    EXPECT_EQ(codePage.FromUtf8("a日b"), "a?b");
+    EXPECT_EQ(codePage.FromUtf8("\xFF"), "?");
+    EXPECT_EQ(codePage.FromUtf8("\xD1"), "?"); // sequence cut short
+}
+
+} // namespace
