@@ -1,0 +1,274 @@
+#include "MainForm.h"
+
+#include "BitmaskEditorUnit.h"
+#include "Button.h"
+#include "ComPort.h"
+#include "PanelTables.h"
+#include "PortList.h"
+#include "SettingsPath.h"
+#include "ZoneFrame.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString DesignCaption = QStringLiteral("Монитор RXP4417");
+const QString VersionText = QStringLiteral("1.38");
+const QString ConnectCaption = QStringLiteral("Подключиться");
+const QString DisconnectCaption = QStringLiteral("Отключиться");
+constexpr int TimerInterval = 1000;
+
+// The window's font, 8 points at 96 dpi; the first family present is used.
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
+                        const QString& Caption = {}) {
+    auto* box = new QGroupBox(Caption, Parent);
+    box->setObjectName(QLatin1String(Name));
+    box->setGeometry(Left, Top, Width, Height);
+    return box;
+}
+
+// Labels size themselves to their text.
+QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, const QString& Caption) {
+    auto* label = new QLabel(Caption, Parent);
+    label->setObjectName(QLatin1String(Name));
+    label->move(Left, Top);
+    label->adjustSize();
+    return label;
+}
+
+// Read-only, on the window's background, so that the values read like labels.
+QLineEdit* MakeEdit(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+    auto* edit = new QLineEdit(Parent);
+    edit->setObjectName(QLatin1String(Name));
+    edit->setGeometry(Left, Top, Width, Height);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+    return edit;
+}
+
+QComboBox* MakeDropDownList(QWidget* Parent, const char* Name, int Left, int Top, int Width,
+                            int Height) {
+    auto* list = new QComboBox(Parent);
+    list->setObjectName(QLatin1String(Name));
+    list->setGeometry(Left, Top, Width, Height);
+    list->setEditable(false);
+    return list;
+}
+
+void SetText(QLineEdit* Edit, const std::string& Text) {
+    Edit->setText(QString::fromStdString(Text));
+}
+void SetText(QLabel* Label, const std::string& Text) {
+    Label->setText(QString::fromStdString(Text));
+}
+
+} // namespace
+
+TForm1::TForm1(TPortLister PortLister, QWidget* Parent)
+    : QWidget(Parent), FPortLister(std::move(PortLister)),
+      FAssembler([this](const std::uint8_t*) { ProcessPacket(); }),
+      FDecoder(QLocale().decimalPoint().toStdString()) {
+    setObjectName(QStringLiteral("Form1"));
+    CreateControls();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+    setWindowTitle(DesignCaption);
+    setFont(WindowFont());
+    move(341, 126);
+    resize(838, 607);
+
+    gbTroubles =
+        MakeGroupBox(this, "gbTroubles", 16, 16, 273, 225, QStringLiteral("Неисправности"));
+    frameTroubleBitmask = new TBitmaskEditorFrame(gbTroubles);
+    frameTroubleBitmask->setObjectName(QStringLiteral("frameTroubleBitmask"));
+    frameTroubleBitmask->setGeometry(16, 24, 233, 185);
+
+    gbTemperature = MakeGroupBox(this, "gbTemperature", 16, 248, 273, 57);
+    Label1 = MakeLabel(gbTemperature, "Label1", 16, 24, QStringLiteral("Температура (°C)"));
+    edTemperature = MakeEdit(gbTemperature, "edTemperature", 136, 20, 89, 21);
+
+    GroupBox2 = MakeGroupBox(this, "GroupBox2", 16, 312, 273, 57);
+    Label2 = MakeLabel(GroupBox2, "Label2", 16, 24, QStringLiteral("Баланс"));
+    edBalance = MakeEdit(GroupBox2, "edBalance", 136, 20, 89, 21);
+
+    GroupBox3 =
+        MakeGroupBox(this, "GroupBox3", 320, 16, 241, 97, QStringLiteral("Состояние модема"));
+    edModemState = MakeEdit(GroupBox3, "edModemState", 24, 28, 185, 21);
+    Label3 = MakeLabel(GroupBox3, "Label3", 24, 64, QStringLiteral("Уровень сигнала"));
+    edGsmLevel = MakeEdit(GroupBox3, "edGsmLevel", 160, 60, 49, 21);
+
+    GroupBox4 =
+        MakeGroupBox(this, "GroupBox4", 320, 136, 241, 169, QStringLiteral("Состояние централи"));
+    Label4 = MakeLabel(GroupBox4, "Label4", 24, 32, QStringLiteral("Напряжение питания (В)"));
+    edVoltage = MakeEdit(GroupBox4, "edVoltage", 160, 28, 49, 21);
+    edState = MakeEdit(GroupBox4, "edState", 24, 60, 185, 21);
+    Label5 = new QLabel(QStringLiteral("Время до конца операции (сек)"), GroupBox4);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(24, 88, 113, 33);
+    Label5->setWordWrap(true);
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    edTimeToEndOperation = MakeEdit(GroupBox4, "edTimeToEndOperation", 160, 92, 49, 21);
+    Label6 = MakeLabel(GroupBox4, "Label6", 24, 128, QStringLiteral("Событий в журнале"));
+    edEventsInLog = MakeEdit(GroupBox4, "edEventsInLog", 160, 124, 49, 21);
+
+    GroupBox5 = MakeGroupBox(this, "GroupBox5", 320, 312, 241, 57);
+    Label7 = MakeLabel(GroupBox5, "Label7", 24, 24, QStringLiteral("Время"));
+    edTime = MakeEdit(GroupBox5, "edTime", 72, 20, 137, 21);
+
+    GroupBox6 = MakeGroupBox(this, "GroupBox6", 16, 392, 545, 161, QStringLiteral("Зоны"));
+    frameZone1 = new TframeZone(GroupBox6);
+    frameZone1->setObjectName(QStringLiteral("frameZone1"));
+    frameZone1->setGeometry(16, 24, 87, 129);
+
+    GroupBox7 = MakeGroupBox(this, "GroupBox7", 576, 16, 225, 145);
+    Label21 = MakeLabel(GroupBox7, "Label21", 48, 32, QStringLiteral("Порт"));
+    cbPort = MakeDropDownList(GroupBox7, "cbPort", 89, 28, 112, 21);
+    Label22 = MakeLabel(GroupBox7, "Label22", 25, 64, QStringLiteral("Скорость"));
+    Label22->hide();
+    cbBaudrate = MakeDropDownList(GroupBox7, "cbBaudrate", 89, 60, 112, 21);
+    cbBaudrate->hide();
+    btnConnect = new TButton(ConnectCaption, GroupBox7);
+    btnConnect->setObjectName(QStringLiteral("btnConnect"));
+    btnConnect->setGeometry(24, 96, 177, 25);
+    connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(btnConnect); });
+
+    Label12 = MakeLabel(this, "Label12", 584, 192, QStringLiteral("Байтов"));
+    edByteCount = MakeEdit(this, "edByteCount", 680, 188, 113, 21);
+    Label10 = MakeLabel(this, "Label10", 584, 224, QStringLiteral("Пакетов"));
+    edPacketCount = MakeEdit(this, "edPacketCount", 680, 220, 113, 21);
+    Label8 = MakeLabel(this, "Label8", 592, 448, QStringLiteral("Группа 1"));
+    edGroup1 = MakeEdit(this, "edGroup1", 648, 444, 145, 21);
+    Label9 = MakeLabel(this, "Label9", 592, 480, QStringLiteral("Группа 2"));
+    edGroup2 = MakeEdit(this, "edGroup2", 648, 476, 145, 21);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(TimerInterval);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    Timer1->start();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+    setWindowTitle(windowTitle() + QLatin1Char(' ') + VersionText);
+
+    FZones[0] = frameZone1;
+    for (int n = 2; n <= 6; ++n) {
+        auto* zone = new TframeZone(GroupBox6);
+        FZones[n - 1] = zone;
+        zone->lblName->setText(QString::number(n));
+        zone->setObjectName(zone->objectName() + QString::number(n));
+        const TframeZone* previous = FZones[n - 2];
+        zone->setGeometry(previous->x() + previous->width(), frameZone1->y(), frameZone1->width(),
+                          frameZone1->height());
+        zone->show();
+    }
+
+    QStringList troubleNames;
+    for (const std::string_view name : TroubleNames) {
+        troubleNames << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    frameTroubleBitmask->SetNames(troubleNames);
+    frameTroubleBitmask->setEnabled(false);
+
+    FComPort = new TComPort(this);
+    FComPort->Name = QStringLiteral("ComPort");
+    if (FPortLister) {
+        FComPort->SetPortLister(FPortLister);
+    }
+    FComPort->BaudRate = br19200;
+    FComPort->Port = QStringLiteral("COM1");
+    FComPort->Parity.Bits = prNone;
+    FComPort->StopBits = sbOneStopBit;
+    FComPort->DataBits = dbEight;
+    FComPort->Events = {evRxChar};
+    FComPort->FlowControl.OutCTSFlow = false;
+    FComPort->FlowControl.OutDSRFlow = false;
+    FComPort->FlowControl.ControlDTR = dtrDisable;
+    FComPort->FlowControl.ControlRTS = rtsDisable;
+    FComPort->FlowControl.XonXoffOut = false;
+    FComPort->FlowControl.XonXoffIn = false;
+    FComPort->OnRxChar = [this](QObject* Sender, int Count) { ComPortRxChar(Sender, Count); };
+    FComPort->OnDeviceLost = [this](QObject*) { ShowDisconnected(); };
+    if (QFile::exists(ConfigFileName)) {
+        FComPort->ReadSettingsFile(ConfigFileName);
+    }
+    FillPortList(cbPort, cbBaudrate, FComPort);
+}
+
+void TForm1::Timer1Timer(QObject* /*Sender*/) {
+    edPacketCount->setText(QString::number(FAssembler.PacketCount()));
+    edByteCount->setText(QString::number(FAssembler.ByteCount()));
+}
+
+void TForm1::btnConnectClick(QObject* /*Sender*/) {
+    if (btnConnect->Tag == 0) {
+        FComPort->Port = cbPort->currentText();
+        FComPort->BaudRate = br19200;
+        FComPort->WriteSettingsFile(ConfigFileName);
+        FComPort->SetConnected(true);
+        btnConnect->setText(DisconnectCaption);
+        btnConnect->Tag = 1;
+    } else {
+        FComPort->SetConnected(false);
+        ShowDisconnected();
+    }
+}
+
+void TForm1::ShowDisconnected() {
+    btnConnect->setText(ConnectCaption);
+    btnConnect->Tag = 0;
+}
+
+void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
+    FReceiveBuffer.assign(static_cast<std::size_t>(std::max(Count, 0)), 0);
+    const int received = FComPort->ReadBytes(FReceiveBuffer.data(), Count);
+    // Only the bytes actually copied are fed: the rest of the buffer holds no data.
+    FAssembler.ProcessBytes(FReceiveBuffer.data(),
+                            static_cast<std::size_t>(std::clamp(received, 0, Count)));
+}
+
+void TForm1::ProcessPacket() {
+    FDecoder.Decode(FAssembler.Buffer(), FTexts);
+    SetText(edTime, FTexts.Time);
+    for (std::size_t i = 0; i < FZones.size(); ++i) {
+        const TZoneTexts& zone = FTexts.Zones[i];
+        SetText(FZones[i]->stState, zone.State);
+        SetText(FZones[i]->stAlarm, zone.Alarm);
+        SetText(FZones[i]->stMasked, zone.Masked);
+        SetText(FZones[i]->stVoltage, zone.Voltage);
+    }
+    frameTroubleBitmask->SetValue(FTexts.Troubles);
+    SetText(edTemperature, FTexts.Temperature);
+    SetText(edModemState, FTexts.ModemState);
+    SetText(edGsmLevel, FTexts.GsmLevel);
+    SetText(edVoltage, FTexts.Voltage);
+    SetText(edTimeToEndOperation, FTexts.TimeToEndOperation);
+    SetText(edEventsInLog, FTexts.EventsInLog);
+    SetText(edState, FTexts.State);
+    SetText(edGroup1, FTexts.Group1);
+    SetText(edGroup2, FTexts.Group2);
+    SetText(edBalance, FTexts.Balance);
+}

@@ -1,0 +1,25 @@
+#include "MessageBox.h"
+
+#include <utility>
+
+namespace {
+
+TMessageBoxPresenter& Presenter() {
+    static TMessageBoxPresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void ShowMessageBox(const TMessageBoxRequest& Request) {
+    if (Presenter()) {
+        Presenter()(Request);
+        return;
+    }
+    QMessageBox box(Request.Icon, Request.Title, Request.Text, QMessageBox::Ok);
+    box.exec();
+}
+
+void SetMessageBoxPresenter(TMessageBoxPresenter NewPresenter) {
+    Presenter() = std::move(NewPresenter);
+}

@@ -1,0 +1,29 @@
+#include "WindowFixture.h"
+
+#include "Application.h"
+#include "SettingsPath.h"
+
+void WindowFixture::SetUp() {
+    ASSERT_TRUE(WorkDir.isValid());
+    const TSettingsPath path =
+        SettingsPathFor(WorkDir.path(), QStringLiteral("/usr/bin/rxp4417-monitor"));
+    ConfigDir = path.ConfigDir;
+    ConfigFileName = path.ConfigFileName;
+    SetMessageBoxPresenter([this](const TMessageBoxRequest& Request) { Boxes.push_back(Request); });
+}
+
+void WindowFixture::TearDown() {
+    Form.reset();
+    SetMessageBoxPresenter({});
+}
+
+void WindowFixture::CreateWindow() {
+    Form = std::make_unique<TForm1>([this] { return Ports; });
+    static_cast<TApplication*>(QCoreApplication::instance())->CreateForm(*Form);
+}
+
+void WindowFixture::Feed(const std::vector<std::uint8_t>& Bytes) {
+    for (const std::uint8_t byte : Bytes) {
+        Form->ProcessByte(byte);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MainForm.h"
+#include "MessageBox.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+
+// A monitor window in a temporary working directory, with a port list the test
+// chooses and every message box recorded instead of shown.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the window and runs its creation handler as start-up does.
+    void CreateWindow();
+    // Feeds raw bytes into the assembler as the receive handler does.
+    void Feed(const std::vector<std::uint8_t>& Bytes);
+
+    QTemporaryDir WorkDir;
+    QStringList Ports;
+    std::vector<TMessageBoxRequest> Boxes;
+    std::unique_ptr<TForm1> Form;
+};

@@ -1,0 +1,11 @@
+#include "Application.h"
+
+#include <gtest/gtest.h>
+
+// The window's tests run inside the monitor's own application object, so that
+// failures escaping event handlers reach its error box as they do in the program.
+int main(int argc, char* argv[]) {
+    ::testing::InitGoogleTest(&argc, argv);
+    TApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
