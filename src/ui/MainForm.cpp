@@ -192,6 +192,13 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     }
     frameTroubleBitmask->SetNames(troubleNames);
     frameTroubleBitmask->setEnabled(false);
+    // Disabled only so that clicks do nothing: the troubles must read as clearly as any value.
+    QPalette legible = frameTroubleBitmask->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::Base,
+                                           QPalette::Button, QPalette::ButtonText}) {
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    }
+    frameTroubleBitmask->setPalette(legible);
 
     FComPort = new TComPort(this);
     FComPort->Name = QStringLiteral("ComPort");

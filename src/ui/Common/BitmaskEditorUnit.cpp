@@ -45,7 +45,10 @@ void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
 
 QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
     auto* Box = new QCheckBox(Name, cbBit->parentWidget());
-    Box->setGeometry(cbBit->x(), Top, cbBit->width(), cbBit->height());
+    // The style's natural height, never taller than the template: a column cut to
+    // exactly its rows (the window's ten boxes in 185 pixels) keeps the last indicator whole.
+    Box->setGeometry(cbBit->x(), Top, cbBit->width(),
+                     std::min(cbBit->height(), Box->sizeHint().height()));
     // Which side of the box its caption sits on.
     Box->setLayoutDirection(cbBit->layoutDirection());
     // toggled, not clicked: a change made by SetValue must notify just as a click does.
