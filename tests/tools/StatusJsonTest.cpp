@@ -1,0 +1,102 @@
+#include "StatusJson.h"
+#include "StatusDecoder.h"
+#include "StatusFields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TEscapeCase {
+    const char* Name;
+    std::string Text;
+    std::string Json;
+};
+
+void PrintTo(const TEscapeCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class JsonString : public testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(JsonString, IsEscaped) {
+    std::string out = "prefix ";
+    AppendJsonString(out, GetParam().Text);
+    EXPECT_EQ(out, "prefix " + GetParam().Json);
+}
+
+const TEscapeCase EscapeCases[] = {
+    {"empty", "", R"("")"},
+    {"plain", "12.5", R"("12.5")"},
+    {"quote", R"(say "hi")", R"("say \"hi\"")"},
+    {"backslash", R"(a\b)", R"("a\\b")"},
+    {"line_feed_and_tab", "a\nb\tc\r", R"("a\u000ab\u0009c\u000d")"},
+    {"nul", std::string("a\0b", 3), R"("a\u0000b")"},
+    {"lowest_and_highest_control", "\x01\x1f", R"("\u0001\u001f")"},
+    {"delete", "\x7f", R"("\u007f")"},
+    {"space_and_tilde_kept", " ~/", R"(" ~/")"},
+    {"cyrillic_kept", "123,45р Норма", R"("123,45р Норма")"},
+    {"three_and_four_byte_sequences_kept", "€\U0001F600", "\"€\U0001F600\""},
+    {"replacement_character_kept", "\uFFFD", "\"\uFFFD\""},
+    {"last_code_point_kept", "\U0010FFFF", "\"\U0010FFFF\""},
+    {"stray_continuation_byte", "a\x80z", "\"a\uFFFDz\""},
+    {"invalid_lead_bytes", "\xc0\xc1\xf5\xff", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
+    {"overlong_two_bytes", "\xc0\xaf", "\"\uFFFD\uFFFD\""},
+    {"overlong_three_bytes", "\xe0\x80\xaf", "\"\uFFFD\uFFFD\uFFFD\""},
+    {"surrogate", "\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
+    {"past_last_code_point", "\xf4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
+    {"cut_short_at_the_end", "ok\xd0", "\"ok\uFFFD\""},
+    {"cut_short_before_a_quote", "\xe2\x82\"", "\"\uFFFD\uFFFD\\\"\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonString, testing::ValuesIn(EscapeCases),
+                         [](const testing::TestParamInfo<TEscapeCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+TEST(StatusJson, OneFrameAsOneLine) {
+    TStatusFields f;
+    f.Seconds = 0;
+    f.Minutes = 5;
+    f.Hours = 7;
+    f.Day = 1;
+    f.Month = 2;
+    f.Year = 9;
+    f.ZoneFaultMask = 0x03;
+    f.ZoneBreakMask = 0x02;
+    f.ZoneAlarmMask = 0x01;
+    f.ZoneEnabledMask = 0x3B;
+    f.ZoneVoltage = {0, 9, 18, 216, 225, 255};
+    f.Troubles = 0x01;
+    f.Temperature = -5;
+    f.ModemState = 17;
+    f.GsmLevel = 75;
+    f.SupplyVoltage = 225;
+    f.TimeToEnd = 30;
+    f.LogBegin = 10;
+    f.LogEnd = 25;
+    f.StateFlags = 0x40;
+    f.SmsRecipient = 0;
+    f.ExtFlags = 0x88;
+    f.BalanceLength = 7;
+    f.BalanceText = {'1', '2', '3', ',', '4', '5', 0xF0};
+    const auto frame = f.ToFrame();
+
+    std::string line;
+    AppendStatusJson(line, TStatusDecoder(".").Decode(frame.data()));
+    EXPECT_EQ(line, R"({"time":"07:05:00 01/02/2009","zones":[)"
+                    R"({"state":"КЗ","alarm":"Тревога","bypass":"","voltage":"0.0"},)"
+                    R"({"state":"Обрыв","alarm":"","bypass":"","voltage":"0.5"},)"
+                    R"({"state":"Норма","alarm":"","bypass":"Обход","voltage":"1.0"},)"
+                    R"({"state":"Норма","alarm":"","bypass":"","voltage":"12.0"},)"
+                    R"({"state":"Норма","alarm":"","bypass":"","voltage":"12.5"},)"
+                    R"({"state":"Норма","alarm":"","bypass":"","voltage":"14.2"}],)"
+                    R"("troubles":769,"temperature":"-5","modem_state":"#17","gsm_level":"75%",)"
+                    R"("supply_voltage":"12.5","time_to_end":"30","events_in_log":"15",)"
+                    R"("activity":"Отправка СМС пользователю [1]","group1":"Снята с охраны",)"
+                    R"("group2":"Поставлена под охрану","balance":"123,45р"})"
+                    "\n");
+}
+
+} // namespace
