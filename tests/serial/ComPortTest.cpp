@@ -1,0 +1,537 @@
+#include "ComPort.h"
+#include "ComPortErrors.h"
+#include "LineSpeed.h"
+#include "PseudoTerminal.h"
+#include "SerialTestApplication.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+QByteArray EveryByteValue() {
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.append(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::string UnableToOpen(const QString& Port) {
+    return "COM Port Error: Unable to open com port on " + Port.toStdString();
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The line settings the monitor window gives the component.
+void ApplyWindowSettings(TComPort& Port) {
+    Port.BaudRate = br19200;
+    Port.Parity.Bits = prNone;
+    Port.StopBits = sbOneStopBit;
+    Port.DataBits = dbEight;
+    Port.Events = evRxChar;
+    Port.FlowControl.OutCTSFlow = false;
+    Port.FlowControl.OutDSRFlow = false;
+    Port.FlowControl.ControlDTR = dtrDisable;
+    Port.FlowControl.ControlRTS = rtsDisable;
+    Port.FlowControl.XonXoffOut = false;
+    Port.FlowControl.XonXoffIn = false;
+}
+
+// A component on a fresh pseudo-terminal whose handler reads every announced byte, as
+// the window's receive handler does, and checks that Count was all there was.
+class ComPortTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Pty.IsOpen());
+        TSerialTestApplication::TakeEscapedErrors();
+        ApplyWindowSettings(Com);
+        Com.Port = Pty.Path();
+        Com.OnRxChar = [this](QObject* Sender, int Count) {
+            EXPECT_EQ(Sender, &Com);
+            Counts.push_back(Count);
+            if (BeforeRead) {
+                BeforeRead(Count);
+            }
+            // Room for more than announced: Count must be every byte waiting.
+            QByteArray bytes(Count + 64, '\0');
+            const int copied = Com.ReadBytes(bytes.data(), static_cast<int>(bytes.size()));
+            EXPECT_EQ(copied, Count);
+            Received.append(bytes.left(copied));
+            if (AfterRead) {
+                AfterRead();
+            }
+        };
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(TSerialTestApplication::TakeEscapedErrors(), ExpectedEscapedErrors);
+    }
+
+    void Connect() { ASSERT_NO_THROW(Com.SetConnected(true)); }
+
+    bool WaitReceived(qsizetype Size) {
+        return QTest::qWaitFor([&] { return Received.size() >= Size; }, WaitMs);
+    }
+
+    // Writes Bytes and waits until the handler has them all.
+    void SendAndReceive(const QByteArray& Bytes) {
+        const qsizetype expected = Received.size() + Bytes.size();
+        ASSERT_TRUE(Pty.Write(Bytes));
+        ASSERT_TRUE(WaitReceived(expected));
+        EXPECT_EQ(Received.size(), expected);
+        EXPECT_EQ(Received.right(Bytes.size()), Bytes);
+    }
+
+    // Writes Bytes and runs the event loop until the port has taken them from the
+    // slave's queue into its own buffer; their dispatch is then posted or delivered.
+    void SendToPort(const QByteArray& Bytes) {
+        ASSERT_TRUE(Pty.Write(Bytes));
+        ASSERT_TRUE(Pty.WaitQueued(static_cast<int>(Bytes.size())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Pty.Queued() == 0; }, WaitMs));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    termios SlaveSettings() const {
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(Pty.Slave(), &settings), 0);
+        return settings;
+    }
+
+    TPseudoTerminal Pty;
+    TComPort Com;
+    QByteArray Received;
+    std::vector<int> Counts;
+    std::function<void(int Count)> BeforeRead;
+    std::function<void()> AfterRead;
+    QStringList ExpectedEscapedErrors;
+};
+
+TEST_F(ComPortTest, DeliversEveryByteInOrderWhateverTheSplit) {
+    Connect();
+    ASSERT_TRUE(Com.Connected());
+    // Every value, NUL and the XON/XOFF, CR, interrupt and end-of-file characters among
+    // them, passes untouched.
+    const QByteArray block = EveryByteValue();
+    SendAndReceive(block);
+
+    QByteArray expected = block;
+    for (int round = 0; round < 20; ++round) {
+        const QByteArray chunk = block.mid(round * 7 % 256, 1 + round % 5);
+        ASSERT_TRUE(Pty.Write(chunk));
+        expected.append(chunk);
+        QTest::qWait(0);
+    }
+    ASSERT_TRUE(WaitReceived(expected.size()));
+    EXPECT_EQ(Received, expected);
+    qsizetype announced = 0;
+    for (const int count : Counts) {
+        EXPECT_GE(count, 1);
+        announced += count;
+    }
+    EXPECT_EQ(announced, expected.size());
+}
+
+TEST_F(ComPortTest, BytesArrivingDuringACallLeadToAFurtherCall) {
+    const QByteArray late("late bytes");
+    AfterRead = [&] {
+        if (Counts.size() == 1) {
+            ASSERT_TRUE(Pty.Write(late));
+            ASSERT_TRUE(Pty.WaitQueued(static_cast<int>(late.size())));
+        }
+    };
+    Connect();
+    ASSERT_TRUE(Pty.Write("first"));
+    ASSERT_TRUE(WaitReceived(5 + late.size()));
+    EXPECT_EQ(Received, QByteArray("first") + late);
+    EXPECT_GE(Counts.size(), 2u);
+}
+
+TEST_F(ComPortTest, AHandlerRunningAnEventLoopIsNotEnteredAgain) {
+    int depth = 0;
+    int deepest = 0;
+    const QByteArray late("arrived meanwhile");
+    BeforeRead = [&](int) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+    };
+    AfterRead = [&] {
+        // The port takes the bytes inside this loop, and their dispatch comes up while
+        // this call is still running.
+        if (Counts.size() == 1) {
+            SendToPort(late);
+        }
+        --depth;
+    };
+    Connect();
+    ASSERT_TRUE(Pty.Write("first"));
+    ASSERT_TRUE(WaitReceived(5 + late.size()));
+    EXPECT_EQ(Received, QByteArray("first") + late);
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(ComPortTest, NotificationsGoOnAfterAHandlerThrew) {
+    BeforeRead = [&](int) {
+        if (Counts.size() == 1) {
+            throw std::runtime_error("handler failed");
+        }
+    };
+    ExpectedEscapedErrors = {QStringLiteral("handler failed")};
+    Connect();
+    ASSERT_TRUE(Pty.Write("unread "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Counts.empty(); }, WaitMs));
+    EXPECT_TRUE(Received.isEmpty());
+    // The unread bytes are announced again with the next ones.
+    ASSERT_TRUE(Pty.Write("later"));
+    ASSERT_TRUE(WaitReceived(12));
+    EXPECT_EQ(Received, QByteArray("unread later"));
+    SendAndReceive("and on");
+}
+
+TEST_F(ComPortTest, NothingIsAnnouncedWithoutTheReceiveEvent) {
+    Com.Events = {};
+    Connect();
+    SendToPort("quiet");
+    EXPECT_TRUE(Counts.empty());
+    char bytes[16] = {};
+    EXPECT_EQ(Com.ReadBytes(bytes, sizeof bytes), 5);
+    EXPECT_EQ(QByteArray(bytes, 5), QByteArray("quiet"));
+}
+
+TEST_F(ComPortTest, ClosingDiscardsBytesNotYetRead) {
+    Connect();
+    SendAndReceive("before");
+    // Written while open but never taken by the event loop: still in the driver's queue.
+    ASSERT_TRUE(Pty.Write("stale bytes"));
+    ASSERT_TRUE(Pty.WaitQueued(11));
+    ASSERT_NO_THROW(Com.SetConnected(false));
+    EXPECT_FALSE(Com.Connected());
+    char bytes[16] = {};
+    EXPECT_EQ(Com.ReadBytes(bytes, sizeof bytes), 0);
+
+    Connect();
+    SendAndReceive("after");
+    EXPECT_EQ(Received, QByteArray("beforeafter"));
+}
+
+TEST_F(ComPortTest, NoNotificationFollowsAClose) {
+    // Closed from the handler while more bytes sit in the port's own buffer with their
+    // dispatch already on its way.
+    AfterRead = [&] {
+        if (Counts.size() == 1) {
+            SendToPort("dropped");
+            Com.SetConnected(false);
+        }
+    };
+    Connect();
+    ASSERT_TRUE(Pty.Write("first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Com.Connected(); }, WaitMs));
+    // Anything still pending would come before the bytes sent after the reopen.
+    Connect();
+    SendAndReceive("second");
+    EXPECT_EQ(Received, QByteArray("firstsecond"));
+}
+
+TEST_F(ComPortTest, SettingTheValueItHasDoesNothing) {
+    ASSERT_NO_THROW(Com.SetConnected(false));
+    EXPECT_FALSE(Com.Connected());
+    Connect();
+    // Opening again would fail on the component's own lock.
+    ASSERT_NO_THROW(Com.SetConnected(true));
+    EXPECT_TRUE(Com.Connected());
+    SendAndReceive("still open");
+}
+
+TEST_F(ComPortTest, DestroyingTheComponentClosesThePort) {
+    {
+        TComPort first;
+        first.Port = Pty.Path();
+        ASSERT_NO_THROW(first.SetConnected(true));
+    }
+    Connect();
+    SendAndReceive("free again");
+}
+
+TEST_F(ComPortTest, AHeldPortCannotBeOpenedAgainInTheSameProcess) {
+    Connect();
+    const QString link = QDir::temp().filePath(
+        QStringLiteral("rxp4417-serial-alias-%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(Pty.Path(), link));
+    const QString relative = Pty.Path().mid(QStringLiteral("/dev/").size());
+    const struct {
+        const char* Row;
+        QString Name;
+    } rows[] = {
+        {"same path", Pty.Path()},
+        {"name below /dev", relative},
+        // Root passes the port's exclusive mode, and the lock file is named after the path.
+        {"another path to the device", link},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Row);
+        TComPort second;
+        second.Port = row.Name;
+        try {
+            second.SetConnected(true);
+            ADD_FAILURE() << "second open succeeded";
+        } catch (const EComPortExt& Error) {
+            EXPECT_EQ(Error.what(), UnableToOpen(row.Name));
+        }
+        EXPECT_FALSE(second.Connected());
+    }
+    QFile::remove(link);
+
+    // The holder keeps its line settings, its exclusive mode and its bytes.
+    const termios settings = SlaveSettings();
+    EXPECT_EQ(LineSpeed(Pty.Slave()), 19200);
+    EXPECT_EQ(settings.c_lflag & ICANON, 0u);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(Pty.Slave(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    SendAndReceive("holder unaffected");
+}
+
+TEST_F(ComPortTest, AHeldPortCannotBeOpenedFromAnotherProcess) {
+    Connect();
+    QProcess probe;
+    probe.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("try"), Pty.Path()});
+    ASSERT_TRUE(probe.waitForFinished(WaitMs));
+    EXPECT_EQ(probe.exitCode(), 1);
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), UnableToOpen(Pty.Path()));
+    ASSERT_NO_THROW(Com.SetConnected(false));
+
+    QProcess holder;
+    holder.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("hold"), Pty.Path()});
+    ASSERT_TRUE(holder.waitForReadyRead(WaitMs));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("opened"));
+    try {
+        Com.SetConnected(true);
+        ADD_FAILURE() << "open succeeded while another process held the port";
+    } catch (const EComPortExt& Error) {
+        EXPECT_EQ(Error.what(), UnableToOpen(Pty.Path()));
+    }
+    EXPECT_FALSE(Com.Connected());
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(WaitMs));
+    Connect();
+    SendAndReceive("after the other process");
+}
+
+TEST_F(ComPortTest, ALostDeviceIsReportedOnceAndThePortCloses) {
+    int lost = 0;
+    bool connectedWhenLost = true;
+    Com.OnDeviceLost = [&](QObject* Sender) {
+        EXPECT_EQ(Sender, &Com);
+        ++lost;
+        connectedWhenLost = Com.Connected();
+    };
+    Connect();
+    SendAndReceive("before the loss");
+    Pty.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, WaitMs));
+    EXPECT_FALSE(connectedWhenLost);
+    EXPECT_FALSE(Com.Connected());
+    EXPECT_EQ(TSerialTestApplication::TakeEscapedErrors(),
+              QStringList{QStringLiteral("COM Port Error: Device lost on ") + Pty.Path()});
+
+    // A second of event loop: no further report and no busy loop on the dead descriptor
+    // (left open, it keeps the process at full load).
+    const double cpuBefore = ProcessCpuSeconds();
+    QTest::qWait(1000);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.3);
+    EXPECT_EQ(lost, 1);
+
+    TPseudoTerminal replacement;
+    ASSERT_TRUE(replacement.IsOpen());
+    Com.Port = replacement.Path();
+    Connect();
+    ASSERT_TRUE(replacement.Write("device back"));
+    ASSERT_TRUE(WaitReceived(15 + 11));
+    EXPECT_EQ(Received, QByteArray("before the lossdevice back"));
+}
+
+struct TLineRow {
+    const char* Name;
+    std::function<void(TComPort&)> Change;
+    int Speed;
+    tcflag_t CFlags; // of CSTOPB, CRTSCTS
+    tcflag_t IFlags; // of IXON, IXOFF
+};
+
+void PrintTo(const TLineRow& Row, std::ostream* Out) {
+    *Out << Row.Name;
+}
+
+class ComPortLineTest : public ComPortTest, public testing::WithParamInterface<TLineRow> {};
+
+TEST_P(ComPortLineTest, TheLineGetsTheHeldSettings) {
+    GetParam().Change(Com);
+    Connect();
+    const termios settings = SlaveSettings();
+    EXPECT_EQ(LineSpeed(Pty.Slave()), GetParam().Speed);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CMSPAR), 0u);
+    EXPECT_EQ(settings.c_cflag & (CSTOPB | CRTSCTS), GetParam().CFlags);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | IXANY), GetParam().IFlags);
+    // Raw: nothing edits, ends, echoes or checks the input.
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK | IGNBRK), 0u);
+    EXPECT_EQ(settings.c_cc[VSTART], 0x11);
+    EXPECT_EQ(settings.c_cc[VSTOP], 0x13);
+    EXPECT_EQ(settings.c_cc[VMIN], 0);
+    EXPECT_EQ(settings.c_cc[VTIME], 0);
+    // Under XON/XOFF output flow the line takes those two characters for itself.
+    SendAndReceive((GetParam().IFlags & IXON) != 0 ? QByteArray("plain text") : EveryByteValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ComPortLineTest,
+    testing::Values(
+        TLineRow{"WindowSettings", [](TComPort&) {}, 19200, 0, 0},
+        TLineRow{"TwoStopBits", [](TComPort& Com) { Com.StopBits = sbTwoStopBits; }, 19200, CSTOPB,
+                 0},
+        TLineRow{"CtsOutputFlow", [](TComPort& Com) { Com.FlowControl.OutCTSFlow = true; }, 19200,
+                 CRTSCTS, 0},
+        TLineRow{"RtsHandshake", [](TComPort& Com) { Com.FlowControl.ControlRTS = rtsHandshake; },
+                 19200, CRTSCTS, 0},
+        TLineRow{"RtsAndDtrEnabled",
+                 [](TComPort& Com) {
+                     Com.FlowControl.ControlRTS = rtsEnable;
+                     Com.FlowControl.ControlDTR = dtrEnable;
+                 },
+                 19200, 0, 0},
+        TLineRow{"XonXoffOut", [](TComPort& Com) { Com.FlowControl.XonXoffOut = true; }, 19200, 0,
+                 IXON},
+        TLineRow{"XonXoffIn", [](TComPort& Com) { Com.FlowControl.XonXoffIn = true; }, 19200, 0,
+                 IXOFF},
+        TLineRow{"Rate115200", [](TComPort& Com) { Com.BaudRate = br115200; }, 115200, 0, 0},
+        TLineRow{"RateWithoutTermiosConstant", [](TComPort& Com) { Com.BaudRate = br56000; }, 56000,
+                 0, 0},
+        TLineRow{"CustomRate",
+                 [](TComPort& Com) {
+                     Com.BaudRate = brCustom;
+                     Com.CustomBaudRate = 31250;
+                 },
+                 31250, 0, 0}),
+    [](const testing::TestParamInfo<TLineRow>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ComPortTest, ALineSettingTheDriverRefusesFailsTheOpen) {
+    const struct {
+        const char* Row;
+        std::function<void(TComPort&)> Change;
+    } rows[] = {
+        {"1.5 stop bits", [](TComPort& Port) { Port.StopBits = sbOne5StopBits; }},
+        {"RTS toggling", [](TComPort& Port) { Port.FlowControl.ControlRTS = rtsToggle; }},
+        {"DTR handshake", [](TComPort& Port) { Port.FlowControl.ControlDTR = dtrHandshake; }},
+        {"DSR output flow", [](TComPort& Port) { Port.FlowControl.OutDSRFlow = true; }},
+        // A pseudo-terminal has no parity and always 8 data bits.
+        {"even parity", [](TComPort& Port) { Port.Parity.Bits = prEven; }},
+        {"7 data bits", [](TComPort& Port) { Port.DataBits = dbSeven; }},
+        {"no rate", [](TComPort& Port) {
+             Port.BaudRate = brCustom;
+             Port.CustomBaudRate = 0;
+         }}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Row);
+        TComPort refused;
+        ApplyWindowSettings(refused);
+        refused.Port = Pty.Path();
+        row.Change(refused);
+        try {
+            refused.SetConnected(true);
+            ADD_FAILURE() << "open succeeded";
+        } catch (const EComPortExt& Error) {
+            EXPECT_EQ(Error.what(), "COM Port Error: SetCommState function failed on " +
+                                        Pty.Path().toStdString());
+        }
+        EXPECT_FALSE(refused.Connected());
+    }
+    // Nothing of the failed opens holds the port.
+    Connect();
+    SendAndReceive("opens after the failures");
+}
+
+TEST_F(ComPortTest, AnAbsentDeviceCannotBeOpened) {
+    for (const QString& name : {QStringLiteral("/dev/rxp4417-no-such-port"), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        Com.Port = name;
+        try {
+            Com.SetConnected(true);
+            ADD_FAILURE() << "open succeeded";
+        } catch (const EComPortExt& Error) {
+            EXPECT_EQ(Error.what(), UnableToOpen(name));
+        }
+        EXPECT_FALSE(Com.Connected());
+    }
+}
+
+TEST(ComPortListTest, PortsAreSortedWithoutRegardToCaseAndDuplicatesStay) {
+    TComPort com;
+    com.SetPortLister([] {
+        return QStringList{"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyS1",
+                           "/dev/ttyusb1", "/dev/ttyUSB2",  "/dev/ttyACM0"};
+    });
+    QStringList list{"stale entry"};
+    ASSERT_NO_THROW(com.EnumComPorts(list));
+    EXPECT_EQ(list, (QStringList{"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyusb1", "/dev/ttyUSB10",
+                                 "/dev/ttyUSB2", "/dev/ttyUSB2"}));
+}
+
+TEST(ComPortListTest, AFailedListingLeavesTheListAlone) {
+    TComPort com;
+    com.SetPortLister([]() -> QStringList { throw std::runtime_error("Registry error"); });
+    QStringList list{"/dev/ttyUSB0"};
+    try {
+        com.EnumComPorts(list);
+        ADD_FAILURE() << "listing succeeded";
+    } catch (const EComPortExt& Error) {
+        EXPECT_STREQ(Error.what(), "COM Port Error: Registry error on EnumComPorts");
+    }
+    EXPECT_EQ(list, QStringList{"/dev/ttyUSB0"});
+}
+
+TEST(ComPortSettingsFileTest, TheComponentsNameIsTheSection) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("monitor.ini"));
+    TComPort written;
+    written.Name = QStringLiteral("Link");
+    written.Port = QStringLiteral("/dev/ttyUSB3");
+    written.BaudRate = br19200;
+    written.WriteSettingsFile(file);
+
+    TComPort other;
+    other.Name = QStringLiteral("Other");
+    other.ReadSettingsFile(file);
+    EXPECT_EQ(other.Port, QStringLiteral("COM1"));
+    TComPort read;
+    read.Name = QStringLiteral("link");
+    read.ReadSettingsFile(file);
+    EXPECT_EQ(read.Port, QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(read.BaudRate, br19200);
+}
+
+} // namespace

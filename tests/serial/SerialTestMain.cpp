@@ -1,0 +1,9 @@
+#include "SerialTestApplication.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    TSerialTestApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
