@@ -40,9 +40,6 @@ public:
     explicit TComPort(QObject* Owner = nullptr);
     ~TComPort() override;
 
-    TComPort(const TComPort&) = delete;
-    TComPort& operator=(const TComPort&) = delete;
-
     // Section name in the settings file.
     QString Name = QStringLiteral("ComPort");
     TComEvents Events = evRxChar;
