@@ -1,0 +1,408 @@
+// The built simulator, run as a user runs it, on real pseudo-terminals.
+
+#include "DemoScenario.h"
+#include "FrameAssembler.h"
+#include "PanelClock.h"
+#include "StatusDecoder.h"
+#include "TerminalReader.h"
+#include "TimedCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using TFrame = std::array<std::uint8_t, 80>;
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr int StartLimitMs = 10'000;
+constexpr int FinishLimitMs = 20'000;
+
+class TSimulator {
+public:
+    explicit TSimulator(const QStringList& Arguments) {
+        FProcess.start(QStringLiteral(RXP4417_SIM), Arguments);
+        FProcess.waitForStarted(StartLimitMs);
+    }
+    ~TSimulator() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(FinishLimitMs);
+        }
+    }
+
+    // The first line on standard output, without its line end.
+    QString ReadLine() {
+        while (!FProcess.canReadLine() && FProcess.waitForReadyRead(StartLimitMs)) {
+        }
+        return QString::fromLocal8Bit(FProcess.readLine()).chopped(1);
+    }
+    // Exit status once it has ended, -1 if it did not end normally in time.
+    int Finish() {
+        if (!FProcess.waitForFinished(FinishLimitMs) ||
+            FProcess.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return FProcess.exitCode();
+    }
+    void Terminate() { FProcess.terminate(); }
+    QByteArray Output() { return FOutput += FProcess.readAllStandardOutput(); }
+    QString Errors() { return QString::fromLocal8Bit(FProcess.readAllStandardError()); }
+
+private:
+    QProcess FProcess;
+    QByteArray FOutput;
+};
+
+// Runs the simulator to its end; for runs that neither read a terminal nor wait.
+struct TRun {
+    int Exit = -1;
+    QByteArray Output;
+    QString Errors;
+};
+
+TRun RunToEnd(const QStringList& Arguments) {
+    TSimulator simulator(Arguments);
+    TRun run;
+    run.Exit = simulator.Finish();
+    run.Output = simulator.Output();
+    run.Errors = simulator.Errors();
+    return run;
+}
+
+std::vector<TFrame> ValidFrames(const TBytes& Bytes, TFrameAssembler* Counters = nullptr) {
+    std::vector<TFrame> frames;
+    TFrameAssembler assembler([&frames](const std::uint8_t* Frame) {
+        TFrame frame;
+        std::copy(Frame, Frame + 80, frame.begin());
+        frames.push_back(frame);
+    });
+    assembler.ProcessBytes(Bytes.data(), Bytes.size());
+    if (Counters) {
+        *Counters = assembler;
+    }
+    return frames;
+}
+
+std::vector<TFrame> DemoFrames(std::uint64_t Seed, int Count) {
+    TDemoScenario demo(*TPanelClock::Parse(QStringLiteral("2024-01-01T12:00:00")), Seed);
+    std::vector<TFrame> frames;
+    TSourceFrame frame;
+    for (int i = 0; i < Count; ++i) {
+        demo.Next(frame);
+        frames.push_back(frame.Fields.ToFrame());
+    }
+    return frames;
+}
+
+TBytes Join(const std::vector<TFrame>& Frames) {
+    TBytes bytes;
+    for (const auto& frame : Frames) {
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
+TBytes Bytes(const QByteArray& Data) {
+    return TBytes(Data.begin(), Data.end());
+}
+
+bool WriteFile(const QString& Path, const QByteArray& Contents) {
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Contents) == Contents.size();
+}
+
+QString LinkTarget(const QString& Path) {
+    return QFileInfo(Path).symLinkTarget();
+}
+
+} // namespace
+
+TEST(SimProgramTest, APseudoTerminalCarriesTheDemonstration) {
+    TSimulator simulator({"--count", "12", "--interval", "50", "--seed", "4", "--wait-reader"});
+    const QString path = simulator.ReadLine();
+    ASSERT_TRUE(path.startsWith(QLatin1String("/dev/pts/"))) << path.toStdString();
+
+    TTerminalReader reader(path);
+    ASSERT_TRUE(reader.IsOpen());
+    const TBytes& bytes = reader.ReadToEnd(10s);
+    EXPECT_TRUE(reader.Ended());
+    EXPECT_EQ(simulator.Finish(), 0);
+    EXPECT_EQ(simulator.Output(), QByteArray()) << "nothing but the path on standard output";
+
+    TFrameAssembler counters;
+    const auto frames = ValidFrames(bytes, &counters);
+    EXPECT_EQ(counters.CrcErrorCount(), 0);
+    EXPECT_EQ(frames, DemoFrames(4, 12));
+    EXPECT_EQ(TStatusDecoder().Decode(frames[11].data()).Time, "12:00:11 01/01/2024");
+}
+
+TEST(SimProgramTest, FramesNobodyReadsAreDroppedAndTheRestArriveWhole) {
+    TSimulator simulator({"--count", "30", "--interval", "45", "--split", "--seed", "6"});
+    const QString path = simulator.ReadLine();
+    TTerminalReader reader(path);
+    ASSERT_TRUE(reader.IsOpen()) << path.toStdString();
+    const TBytes& bytes = reader.ReadToEnd(10s);
+    EXPECT_EQ(simulator.Finish(), 0);
+
+    TFrameAssembler counters;
+    const auto frames = ValidFrames(bytes, &counters);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), DemoFrames(6, 30).back()) << "the last frame waits to be read";
+    EXPECT_LE(counters.CrcErrorCount(), 1) << "at most a frame cut by opening the port late";
+}
+
+TEST(SimProgramTest, TheLinkFollowsTheTerminalAndGoesAtTheEnd) {
+    QTemporaryDir directory;
+    const QString link = directory.filePath(QStringLiteral("panel"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null/stale"), link));
+
+    TSimulator simulator({"--link", link, "--interval", "50"});
+    const QString path = simulator.ReadLine();
+    EXPECT_EQ(LinkTarget(link), path) << "an earlier link is replaced";
+
+    TTerminalReader reader(link);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_FALSE(ValidFrames(reader.ReadAtLeast(160, 10s)).empty());
+
+    simulator.Terminate();
+    EXPECT_EQ(simulator.Finish(), 0) << "SIGTERM is a clean end";
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
+}
+
+TEST(SimProgramTest, TheLinkNeverReplacesAFile) {
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteFile(path, "keep me"));
+
+    const TRun run = RunToEnd({"--link", path, "--count", "1"});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Output, QByteArray());
+    EXPECT_EQ(run.Errors.toStdString(),
+              "rxp4417-sim: " + path.toStdString() +
+                  " exists and is not a symbolic link; not replacing it\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
+TEST(SimProgramTest, ATimedCaptureIsReplayedByteForByteWithItsSpacing) {
+    // Frames, a split frame and noise, as the decoder would record them.
+    const auto frames = DemoFrames(8, 4);
+    std::string capture(TTimedCapture::MAGIC);
+    const TBytes noise = {0x00, 0x49, 0xFF, 0x0D, 0x0A, 0x03, 0x11, 0x13};
+    TBytes expected;
+    const auto record = [&](std::uint64_t TimeUs, const std::uint8_t* Data, std::size_t Count) {
+        TTimedCapture::AppendRecord(capture, TimeUs, Data, Count);
+        expected.insert(expected.end(), Data, Data + Count);
+    };
+    record(2'000'000, frames[0].data(), 80);
+    record(2'050'000, noise.data(), noise.size());
+    record(2'100'000, frames[1].data(), 30);
+    record(2'103'000, frames[1].data() + 30, 50);
+    record(2'300'000, frames[2].data(), 80);
+    record(2'300'000, frames[3].data(), 80);
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("capture.bin"));
+    ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(capture)));
+
+    TSimulator simulator({"--replay", path, "--wait-reader"});
+    TTerminalReader reader(simulator.ReadLine());
+    ASSERT_TRUE(reader.IsOpen());
+    const auto started = std::chrono::steady_clock::now();
+    reader.ReadAtLeast(1, 10s);
+    const auto firstByte = std::chrono::steady_clock::now();
+    const TBytes& bytes = reader.ReadToEnd(10s);
+    const auto lastByte = std::chrono::steady_clock::now();
+    EXPECT_EQ(simulator.Finish(), 0);
+    EXPECT_EQ(bytes, expected);
+    // The recording spans 300 ms from its first record; the initial two seconds are not waited.
+    EXPECT_GE(lastByte - firstByte, 200ms);
+    EXPECT_LT(firstByte - started, 1500ms);
+    EXPECT_TRUE(simulator.Errors().contains(QLatin1String("328 bytes sent")));
+}
+
+TEST(SimProgramTest, ARawCaptureIsReplayedAsItIs) {
+    TBytes raw = {0x01, 0x49, 0x02};
+    for (const auto& frame : DemoFrames(9, 5)) {
+        raw.insert(raw.end(), frame.begin(), frame.end());
+    }
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("raw.bin"));
+    ASSERT_TRUE(WriteFile(path, QByteArray(reinterpret_cast<const char*>(raw.data()), raw.size())));
+
+    TSimulator simulator({"--replay", path, "--wait-reader"});
+    TTerminalReader reader(simulator.ReadLine());
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(reader.ReadToEnd(10s), raw);
+    EXPECT_EQ(simulator.Finish(), 0);
+}
+
+TEST(SimProgramTest, ASerialDeviceGetsTheFrames) {
+    // A pseudo-terminal stands in for the device; its slave is what the simulator opens.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios settings = {};
+    tcgetattr(slave, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(slave, TCSANOW, &settings);
+
+    TSimulator simulator({"--port", QString::fromLocal8Bit(name), "--count", "5", "--interval",
+                          "50", "--seed", "2"});
+    TBytes bytes;
+    bool settingsChecked = false;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (bytes.size() < 400 && std::chrono::steady_clock::now() < giveUp) {
+        if (!bytes.empty() && !settingsChecked) {
+            // While the simulator has the device open: it puts the settings back when it closes.
+            settingsChecked = true;
+            tcgetattr(slave, &settings);
+            EXPECT_EQ(cfgetospeed(&settings), speed_t(B19200));
+            EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), tcflag_t(CS8));
+        }
+        pollfd fd = {master, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            std::uint8_t buffer[512];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                bytes.insert(bytes.end(), buffer, buffer + got);
+            }
+        }
+    }
+    EXPECT_EQ(simulator.Finish(), 0) << simulator.Errors().toStdString();
+    EXPECT_EQ(bytes, Join(DemoFrames(2, 5)));
+    EXPECT_TRUE(settingsChecked);
+    close(slave);
+    close(master);
+}
+
+TEST(SimProgramTest, ADeviceThatCannotBeOpenedIsNamedWithTheReason) {
+    QTemporaryDir directory;
+    const QString device = directory.filePath(QStringLiteral("ttyUSB9"));
+    const TRun run = RunToEnd({"--port", device});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Errors.toStdString(),
+              "rxp4417-sim: cannot open " + device.toStdString() + ": No such file or directory\n");
+}
+
+TEST(SimProgramTest, TimedOutputIsACaptureOfTheScheduleWrittenAtOnce) {
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("sim.capture"));
+    const TRun run = RunToEnd({"--output", path, "--timed", "--count", "5", "--interval", "60000",
+                               "--split", "--seed", "9"});
+    ASSERT_EQ(run.Exit, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(QLatin1String("5 frames sent")));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    const auto capture = TTimedCapture::Parse(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                              static_cast<std::size_t>(data.size()));
+    EXPECT_TRUE(capture.Timed);
+    EXPECT_EQ(capture.Problem, "");
+    TBytes stream;
+    std::vector<std::uint64_t> frameStarts;
+    for (const auto& record : capture.Records) {
+        if (stream.size() % 80 == 0) {
+            frameStarts.push_back(record.TimeUs);
+        }
+        stream.insert(stream.end(), record.Bytes.begin(), record.Bytes.end());
+    }
+    EXPECT_EQ(stream, Join(DemoFrames(9, 5)));
+    EXPECT_EQ(frameStarts,
+              (std::vector<std::uint64_t>{0, 60'000'000, 120'000'000, 180'000'000, 240'000'000}))
+        << "a minute apart in the capture, though written at once";
+}
+
+TEST(SimProgramTest, AScenarioFileGoesToStandardOutput) {
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("alarm.jsonl"));
+    ASSERT_TRUE(WriteFile(path, R"({"zone_alarm": [3], "balance": "123,45р"}
+{"zone_alarm": [], "delay_ms": 10}
+)"));
+    const TRun run = RunToEnd({"--scenario", path, "--output", "-", "--interval", "10"});
+    ASSERT_EQ(run.Exit, 0) << run.Errors.toStdString();
+    const auto frames = ValidFrames(Bytes(run.Output));
+    ASSERT_EQ(frames.size(), 2u);
+    const TStatusDecoder decoder;
+    EXPECT_EQ(decoder.Decode(frames[0].data()).Zones[2].Alarm, "Тревога");
+    EXPECT_EQ(decoder.Decode(frames[0].data()).Balance, "123,45р");
+    EXPECT_EQ(decoder.Decode(frames[1].data()).Zones[2].Alarm, "");
+    EXPECT_EQ(run.Errors.count(QLatin1String("41.67 ms")), 1) << "the raised cadence is said once";
+}
+
+TEST(SimProgramTest, ABadScenarioLineStopsTheRunBeforeAnythingIsSent) {
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("bad.jsonl"));
+    ASSERT_TRUE(WriteFile(path, "{\"hours\": 1}\n{\"zone_alarm\": [9]}\n"));
+    const TRun run = RunToEnd({"--scenario", path, "--output", "-"});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Output, QByteArray());
+    EXPECT_EQ(run.Errors.toStdString(),
+              "rxp4417-sim: " + path.toStdString() + ": line 2: zone_alarm: zone 9 is not 1..6\n");
+
+    const TRun missing = RunToEnd({"--scenario", directory.filePath(QStringLiteral("none.jsonl"))});
+    EXPECT_EQ(missing.Exit, 2);
+    EXPECT_TRUE(missing.Errors.startsWith(QLatin1String("rxp4417-sim: cannot read ")));
+}
+
+TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
+    const TRun help = RunToEnd({"--help"});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_TRUE(help.Output.contains("Usage:"));
+    EXPECT_TRUE(help.Output.contains("--scenario"));
+    EXPECT_TRUE(help.Errors.isEmpty());
+
+    struct TCase {
+        const char* Name;
+        QStringList Arguments;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"unknown option", {"--bogus"}, "Unknown option 'bogus'."},
+        {"missing value", {"--interval"}, "Missing value after '--interval'."},
+        {"interval not a number", {"--interval", "soon"}, "--interval: expected milliseconds"},
+        {"rate above 1", {"--corrupt", "1.5"}, "--corrupt: expected a rate 0..1"},
+        {"negative rate", {"--garbage", "-0.1"}, "--garbage: expected a rate 0..1"},
+        {"no frames", {"--count", "0"}, "--count: expected a number of frames of 1 or more"},
+        {"bad seed", {"--seed", "-3"}, "--seed: expected a whole number"},
+        {"bad start", {"--start", "1999-12-31T00:00:00"}, "--start: expected YYYY-MM-DDTHH:MM:SS"},
+        {"two outputs", {"--port", "/dev/null", "--output", "-"}, "--port and --output exclude"},
+        {"link with a file", {"--output", "-", "--link", "x"}, "--link is for the pseudo-terminal"},
+        {"timed alone", {"--timed"}, "--timed goes with --output"},
+        {"faults on a replay",
+         {"--replay", "x", "--corrupt", "0.1"},
+         "--corrupt does not apply to --replay"},
+        {"loop on the demonstration", {"--loop"}, "--loop goes with --scenario or --replay"},
+        {"two sources", {"--replay", "x", "--scenario", "y"}, "--scenario and --replay exclude"},
+        {"stray argument", {"/dev/ttyUSB0"}, "unexpected argument: /dev/ttyUSB0"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const TRun run = RunToEnd(row.Arguments);
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_EQ(run.Output, QByteArray());
+        EXPECT_TRUE(run.Errors.startsWith(QStringLiteral("rxp4417-sim: ") + row.Message))
+            << run.Errors.left(200).toStdString();
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("Usage:")));
+    }
+}
