@@ -2,8 +2,8 @@
 
 #include "Application.h"
 #include "BitmaskEditorUnit.h"
-#include "SettingsPath.h"
 #include "Button.h"
+#include "SettingsPath.h"
 #include "StatusFields.h"
 #include "ZoneFrame.h"
 

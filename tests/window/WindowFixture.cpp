@@ -18,7 +18,12 @@ void WindowFixture::TearDown() {
 }
 
 void WindowFixture::CreateWindow() {
-    Form = std::make_unique<TForm1>([this] { return Ports; });
+    CreateWindowWith([this] { return Ports; });
+}
+
+void WindowFixture::CreateWindowWith(TForm1::TPortLister Lister) {
+    Form.reset();
+    Form = std::make_unique<TForm1>(std::move(Lister));
     static_cast<TApplication*>(QCoreApplication::instance())->CreateForm(*Form);
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+    *Out << '"' << Text.toStdString() << '"';
+}
 
 // A monitor window in a temporary working directory, with a port list the test
 // chooses and every message box recorded instead of shown.
@@ -24,6 +26,7 @@ protected:
 
     // Builds the window and runs its creation handler as start-up does.
     void CreateWindow();
+    void CreateWindowWith(TForm1::TPortLister Lister);
     // Feeds raw bytes into the assembler as the receive handler does.
     void Feed(const std::vector<std::uint8_t>& Bytes);
 

@@ -1,0 +1,306 @@
+#include "WindowFixture.h"
+
+#include "Button.h"
+#include "ComPort.h"
+#include "LineSpeed.h"
+#include "PseudoTerminal.h"
+#include "SettingsPath.h"
+#include "StatusFields.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include <termios.h>
+#include <time.h>
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+QByteArray FrameAt(int Hours, int Minutes, int Seconds) {
+    TStatusFields fields;
+    fields.Hours = static_cast<std::uint8_t>(Hours);
+    fields.Minutes = static_cast<std::uint8_t>(Minutes);
+    fields.Seconds = static_cast<std::uint8_t>(Seconds);
+    fields.Day = 1;
+    fields.Month = 2;
+    fields.Year = 26;
+    const auto frame = fields.ToFrame();
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), frame.size());
+}
+
+QString TimeText(int Hours, int Minutes, int Seconds) {
+    return QStringLiteral("%1:%2:%3 01/02/2026")
+        .arg(Hours, 2, 10, QLatin1Char('0'))
+        .arg(Minutes, 2, 10, QLatin1Char('0'))
+        .arg(Seconds, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray FileBytes(const QString& Path) {
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+class SerialLink : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(Pty.IsOpen());
+        Ports = {Pty.Path()};
+    }
+
+    void Click() { QTest::mouseClick(Form->btnConnect, Qt::LeftButton); }
+
+    TPseudoTerminal Pty;
+};
+
+} // namespace
+
+TEST_F(SerialLink, ConnectShowsTheLiveFramesWithTheWindowsLineSettings) {
+    CreateWindow();
+    Form->show();
+    EXPECT_EQ(Form->cbPort->currentText(), Pty.Path());
+    Click();
+    ASSERT_TRUE(Boxes.empty()) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Form->btnConnect->text(), QStringLiteral("Отключиться"));
+    EXPECT_EQ(Form->btnConnect->Tag, 1);
+
+    // The first connect writes the settings file from scratch.
+    EXPECT_EQ(FileBytes(ConfigFileName),
+              "[ComPort]\nPort=" + Pty.Path().toUtf8() +
+                  "\nBaudRate=19200\nStopBits=1\nDataBits=8\nParity=None\nFlowControl=None\n");
+
+    termios line{};
+    ASSERT_EQ(::tcgetattr(Pty.Slave(), &line), 0);
+    EXPECT_EQ(LineSpeed(Pty.Slave()), 19200);
+    EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(line.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+    EXPECT_FALSE(line.c_iflag & (IXON | IXOFF));
+    EXPECT_FALSE(line.c_lflag & (ICANON | ECHO));
+
+    ASSERT_TRUE(Pty.Write(FrameAt(10, 20, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(10, 20, 30), WaitMs);
+
+    // A frame in many small writes is joined the same.
+    const QByteArray frame = FrameAt(11, 22, 33);
+    for (qsizetype at = 0; at < frame.size(); at += 7) {
+        ASSERT_TRUE(Pty.Write(frame.mid(at, 7)));
+        QTest::qWait(1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(11, 22, 33), WaitMs);
+    Form->Timer1Timer(Form->Timer1);
+    EXPECT_EQ(Form->edByteCount->text(), QStringLiteral("160"));
+    EXPECT_EQ(Form->edPacketCount->text(), QStringLiteral("2"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(SerialLink, DisconnectDropsUnreadBytesAndAReconnectCompletesThePartialFrame) {
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    const QByteArray frame = FrameAt(1, 2, 3);
+    ASSERT_TRUE(Pty.Write(frame.left(30)));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->Assembler().BufPos(), 30, WaitMs);
+
+    // Bytes that arrive but are not read before the disconnect are lost; had
+    // they reached the assembler, they would spoil the partial frame.
+    ASSERT_TRUE(Pty.Write(QByteArray(10, '\x55')));
+    ASSERT_TRUE(Pty.WaitQueued(10));
+    Form->btnConnectClick(Form->btnConnect);
+    EXPECT_EQ(Form->btnConnect->text(), QStringLiteral("Подключиться"));
+    EXPECT_EQ(Form->btnConnect->Tag, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(Form->Assembler().ByteCount(), 30);
+
+    // The reconnect rewrites the settings file and picks up where the frame stopped.
+    ASSERT_TRUE(QFile::remove(ConfigFileName));
+    Click();
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    EXPECT_TRUE(QFile::exists(ConfigFileName));
+    ASSERT_TRUE(Pty.Write(frame.mid(30)));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(1, 2, 3), WaitMs);
+    EXPECT_EQ(Form->Assembler().ByteCount(), 80);
+    EXPECT_EQ(Form->Assembler().PacketCount(), 1);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(SerialLink, APortHeldElsewhereFailsAndTheFileAlreadyNamesIt) {
+    TComPort holder;
+    holder.Port = Pty.Path();
+    holder.SetConnected(true);
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "COM Port Error: Unable to open com port on " + Pty.Path() + ".");
+    EXPECT_EQ(Form->btnConnect->text(), QStringLiteral("Подключиться"));
+    EXPECT_EQ(Form->btnConnect->Tag, 0);
+    EXPECT_TRUE(FileBytes(ConfigFileName).contains("Port=" + Pty.Path().toUtf8() + "\n"));
+
+    holder.SetConnected(false);
+    Click();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Form->btnConnect->Tag, 1);
+}
+
+TEST_F(SerialLink, AVanishedDeviceShowsOneBoxAndLeavesTheLinkReadyToReconnect) {
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    ASSERT_TRUE(Pty.Write(FrameAt(5, 6, 7)));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(5, 6, 7), WaitMs);
+
+    Pty.CloseMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(Boxes.size(), 1u, WaitMs);
+    EXPECT_TRUE(Boxes[0].Text.contains(Pty.Path())) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(Form->btnConnect->text(), QStringLiteral("Подключиться"));
+    EXPECT_EQ(Form->btnConnect->Tag, 0);
+    // The last frame's texts stay.
+    EXPECT_EQ(Form->edTime->text(), TimeText(5, 6, 7));
+
+    // Quiet afterwards: no further box, and the process is idle, not spinning on the error.
+    const double cpuBefore = ProcessCpuSeconds();
+    QTest::qWait(1000);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.3);
+    EXPECT_EQ(Boxes.size(), 1u);
+
+    // The device is back (as a new pseudo-terminal): connecting works again.
+    TPseudoTerminal back;
+    ASSERT_TRUE(back.IsOpen());
+    if (Form->cbPort->findText(back.Path()) < 0) {
+        Form->cbPort->addItem(back.Path());
+    }
+    Form->cbPort->setCurrentIndex(Form->cbPort->findText(back.Path()));
+    Click();
+    ASSERT_EQ(Boxes.size(), 1u) << Boxes.back().Text.toStdString();
+    EXPECT_EQ(Form->btnConnect->Tag, 1);
+    ASSERT_TRUE(back.Write(FrameAt(8, 9, 10)));
+    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(8, 9, 10), WaitMs);
+}
+
+TEST_F(SerialLink, ClosingTheWindowWhileConnectedClosesThePortWithoutWritingTheFile) {
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    ASSERT_TRUE(QFile::remove(ConfigFileName));
+    Form.reset();
+    EXPECT_FALSE(QFile::exists(ConfigFileName));
+    TComPort next;
+    next.Port = Pty.Path();
+    EXPECT_NO_THROW(next.SetConnected(true));
+}
+
+// Port lists and stored settings; the names are never opened unless a row says so.
+TEST_F(WindowFixture, PortChoiceFollowsTheSettingsFile) {
+    const struct {
+        const char* Name;
+        const char* File; // nullptr: no settings file
+        QStringList Listed;
+        const char* Selected;
+        const char* Held; // the component's port: the stored spelling until the next connect
+    } rows[] = {
+        {"no file: the first port",
+         nullptr,
+         {"/dev/ttyUSB1", "/dev/ttyS4"},
+         "/dev/ttyS4",
+         "/dev/ttyS4"},
+        {"stored name matched without case",
+         "[ComPort]\nPort=/DEV/TTYUSB1\n",
+         {"/dev/ttyUSB1", "/dev/ttyS4"},
+         "/dev/ttyUSB1",
+         "/DEV/TTYUSB1"},
+        {"stored port absent",
+         "[ComPort]\nPort=/dev/ttyUSB7\n",
+         {"/dev/ttyUSB1"},
+         "/dev/ttyUSB1",
+         "/dev/ttyUSB1"},
+        {"no section",
+         "[Other]\nPort=/dev/ttyUSB1\n",
+         {"/dev/ttyS4", "/dev/ttyUSB1"},
+         "/dev/ttyS4",
+         "/dev/ttyS4"},
+        {"sorted without case",
+         nullptr,
+         {"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyACM0"},
+         "/dev/ttyACM0",
+         "/dev/ttyACM0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(ConfigFileName);
+        if (row.File) {
+            QFile file(ConfigFileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.File);
+        }
+        const QByteArray before = FileBytes(ConfigFileName);
+        Ports = row.Listed;
+        CreateWindow();
+        EXPECT_EQ(Form->cbPort->currentText(), QString::fromUtf8(row.Selected));
+        EXPECT_EQ(Form->FComPort->Port, QString::fromUtf8(row.Held));
+        EXPECT_EQ(FileBytes(ConfigFileName), before) << "start-up writes nothing";
+        EXPECT_EQ(Form->cbBaudrate->count(), 10);
+        EXPECT_EQ(Form->cbBaudrate->currentText(), QStringLiteral("19200"));
+        EXPECT_TRUE(Boxes.empty());
+    }
+    Ports = {QStringLiteral("/dev/ttyUSB2"), QStringLiteral("/dev/ttyUSB10"),
+             QStringLiteral("/dev/ttyACM0")};
+    CreateWindow();
+    QStringList shown;
+    for (int i = 0; i < Form->cbPort->count(); ++i) {
+        shown << Form->cbPort->itemText(i);
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyUSB10"),
+                                  QStringLiteral("/dev/ttyUSB2")}));
+}
+
+TEST_F(WindowFixture, StoredSettingsReachTheFileAtTheNextConnect) {
+    QFile file(ConfigFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; kept\n[comport]\nPort=/dev/ttyRXP-none-9\nBaudRate=9600\nParity=Even\n"
+               "FlowControl=Custom\n");
+    file.close();
+    Ports = {QStringLiteral("/dev/ttyRXP-none-9")};
+    CreateWindow();
+    Form->show();
+    EXPECT_EQ(Form->cbBaudrate->currentText(), QStringLiteral("9600"));
+
+    // The device does not exist: the open fails after the file was written.
+    QTest::mouseClick(Form->btnConnect, Qt::LeftButton);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text,
+              QStringLiteral("COM Port Error: Unable to open com port on /dev/ttyRXP-none-9."));
+    EXPECT_EQ(Form->btnConnect->Tag, 0);
+    EXPECT_EQ(FileBytes(ConfigFileName),
+              "; kept\n[comport]\nPort=/dev/ttyRXP-none-9\nBaudRate=19200\nParity=Even\n"
+              "FlowControl=None\nStopBits=1\nDataBits=8\n");
+}
+
+TEST_F(WindowFixture, AnUnreadablePortListIsReportedAndStartUpGoesOn) {
+    CreateWindowWith([]() -> QStringList { throw std::runtime_error("no serial port map"); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, QStringLiteral("Конфигуратор RXP4417"));
+    EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(Boxes[0].Text.startsWith(
+        QStringLiteral("Ошибка чтения списка портов: \r\nCOM Port Error: ")))
+        << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.endsWith(QStringLiteral(" on EnumComPorts")));
+    EXPECT_EQ(Form->cbPort->count(), 0);
+    EXPECT_EQ(Form->cbBaudrate->count(), 10);
+    EXPECT_EQ(Form->FComPort->Port, QStringLiteral("COM1"));
+}
