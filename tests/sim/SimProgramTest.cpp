@@ -253,6 +253,14 @@ TEST(SimProgramTest, ARawCaptureIsReplayedAsItIs) {
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.ReadToEnd(10s), raw);
     EXPECT_EQ(simulator.Finish(), 0);
+
+    const QString empty = directory.filePath(QStringLiteral("empty.bin"));
+    ASSERT_TRUE(WriteFile(empty, QByteArray::fromStdString(std::string(TTimedCapture::MAGIC))));
+    const TRun run = RunToEnd({"--replay", empty});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Output, QByteArray()) << "no terminal made for nothing to send";
+    EXPECT_EQ(run.Errors.toStdString(),
+              "rxp4417-sim: " + empty.toStdString() + " holds no bytes to send\n");
 }
 
 TEST(SimProgramTest, ASerialDeviceGetsTheFrames) {

@@ -22,7 +22,7 @@ What is sent:
   second per frame;
   --scenario FILE: one JSON object a line naming the fields that change, e.g.
     {"delay_ms": 1000, "hours": 12, "zone_alarm": [3], "troubles": [0, 8], "balance": "123,45р"}
-    fields not named keep their values; see README.md for every field;
+    fields not named keep their values; every field is in tools/sim/README.md;
   --replay FILE: a capture; a timed capture keeps its recorded spacing, any
     other file is raw bytes sent as fast as the line carries them.
 

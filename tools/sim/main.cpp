@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -108,6 +109,16 @@ int main(int argc, char* argv[]) {
         auto capture =
             TTimedCapture::Parse(reinterpret_cast<const std::uint8_t*>(contents.constData()),
                                  static_cast<std::size_t>(contents.size()));
+        const bool empty = std::all_of(capture.Records.begin(), capture.Records.end(),
+                                       [](const auto& Record) { return Record.Bytes.empty(); });
+        if (empty) {
+            Say(options.ReplayPath + QStringLiteral(" holds no bytes to send") +
+                (capture.Problem.empty()
+                     ? QString()
+                     : QStringLiteral(" (") + QString::fromStdString(capture.Problem) +
+                           QStringLiteral(")")));
+            return ExitBadInput;
+        }
         if (!capture.Problem.empty()) {
             Say(options.ReplayPath + QStringLiteral(": ") +
                 QString::fromStdString(capture.Problem) +
@@ -214,7 +225,9 @@ int main(int argc, char* argv[]) {
                            .arg(schedule->NoiseBurstCount())
                            .arg(schedule->NoiseByteCount());
         }
-        if (!options.Seed) {
+        const bool chance = options.ScenarioPath.isEmpty() || options.CorruptRate > 0 ||
+                            options.GarbageRate > 0 || options.Split;
+        if (!options.Seed && chance) {
             summary += QStringLiteral(" (--seed %1 repeats this run)").arg(seed);
         }
     } else {
