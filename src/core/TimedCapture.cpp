@@ -37,7 +37,9 @@ void TTimedCapture::AppendRecord(std::string& Out, std::uint64_t TimeUs, const s
         const std::size_t length = std::min(Count, MaxRecordLength);
         AppendLittleEndian(Out, TimeUs, 8);
         AppendLittleEndian(Out, length, 4);
-        Out.append(reinterpret_cast<const char*>(Data), length);
+        if (length > 0) {
+            Out.append(reinterpret_cast<const char*>(Data), length);
+        }
         Data += length;
         Count -= length;
     } while (Count > 0);
