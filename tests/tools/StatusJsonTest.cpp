@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +59,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonString, testing::ValuesIn(EscapeCases),
                          [](const testing::TestParamInfo<TEscapeCase>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+// The escaping written the plain way: one character at a time, by code point.
+std::string ReferenceJson(std::string_view Text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < Text.size();) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if (c < 0x80) {
+            char escape[8];
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20 || c == 0x7F) {
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        std::uint32_t codePoint = c & (0x7F >> length);
+        bool valid = length > 0 && i + length <= Text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(Text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && codePoint >= smallest[length] && codePoint <= 0x10FFFF &&
+                !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+        if (valid) {
+            out.append(Text.substr(i, length));
+            i += length;
+        } else {
+            out += "\uFFFD";
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+// Texts of every length made of pieces that each take a different way
+// through the escaper, placed at every offset of its blocks.
+TEST(JsonString, MatchesThePlainWayForMixedTexts) {
+    const std::string_view pieces[] = {
+        "a",
+        "Z",
+        " ",
+        "7",
+        "р",
+        "Н",
+        "€",
+        "\U0001F600",
+        "\"",
+        "\\",
+        "\n",
+        "\x01",
+        "\x1f",
+        "\x7f",
+        std::string_view("\0", 1),
+        "\x80",
+        "\xbf",
+        "\xc1\x81",
+        "\xed\xa0\x80",
+        "\xd0",
+        "\xe2\x82",
+        "\xf4\x90\x80\x80",
+        "\xf8",
+        "\xff",
+    };
+    std::mt19937 random(4417);
+    for (int round = 0; round < 3000; ++round) {
+        // Mostly letters, as real texts are, with now and then something else.
+        const std::size_t count = round < 20 ? 1500 : random() % 40;
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t pick =
+                random() % 4 != 0 ? random() % 6 : random() % std::size(pieces);
+            text += pieces[pick];
+        }
+        std::string out;
+        AppendJsonString(out, text);
+        ASSERT_EQ(out, ReferenceJson(text)) << "round " << round;
+    }
+}
+
+TEST(JsonString, EveryLengthOfPlainAndCyrillicText) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string ascii(length, 'x');
+        std::string cyrillic;
+        for (std::size_t i = 0; i < length; ++i) {
+            cyrillic += i % 3 == 0 ? "ж" : "о";
+        }
+        for (const std::string& text : {ascii, cyrillic, ascii + "\"", "\"" + cyrillic}) {
+            std::string out;
+            AppendJsonString(out, text);
+            ASSERT_EQ(out, ReferenceJson(text)) << "length " << length;
+        }
+    }
+}
 
 TEST(StatusJson, OneFrameAsOneLine) {
     TStatusFields f;

@@ -1,138 +1,333 @@
 #include "StatusJson.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-enum TByteKind : std::uint8_t { Plain, Escaped, MultiByte };
-
-constexpr std::array<TByteKind, 256> MakeKinds() {
-    std::array<TByteKind, 256> kinds{};
-    for (int byte = 0; byte < 256; ++byte) {
-        if (byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F) {
-            kinds[byte] = Escaped;
-        } else if (byte >= 0x80) {
-            kinds[byte] = MultiByte;
-        } else {
-            kinds[byte] = Plain;
-        }
+// ASCII bytes that JSON needs escaped: the control characters (DEL too, so
+// that the output is safe on a terminal), the quote and the backslash.
+constexpr std::array<bool, 128> MakeEscaped() {
+    std::array<bool, 128> escaped{};
+    for (int byte = 0; byte < 128; ++byte) {
+        escaped[byte] = byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
     }
-    return kinds;
+    return escaped;
 }
 
-constexpr std::array<TByteKind, 256> Kinds = MakeKinds();
+constexpr std::array<bool, 128> Escaped = MakeEscaped();
 
-bool InRange(unsigned char Byte, unsigned char Low, unsigned char High) {
-    return Byte >= Low && Byte <= High;
+constexpr char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+bool IsContinuation(unsigned char Byte) {
+    return (Byte & 0xC0) == 0x80;
 }
 
-// Length of the well-formed UTF-8 sequence at Text (at most End), or 0.
-// Rejects overlong forms, surrogates and code points past U+10FFFF.
-std::size_t SequenceLength(const unsigned char* Text, const unsigned char* End) {
+// Length of the well-formed sequence of three or four bytes at Text (at most
+// End), or 0. Rejects overlong forms, surrogates and code points past U+10FFFF.
+std::size_t LongSequenceLength(const unsigned char* Text, const unsigned char* End) {
     const unsigned char lead = Text[0];
-    const std::size_t available = static_cast<std::size_t>(End - Text);
     std::size_t length;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
-    if (InRange(lead, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (InRange(lead, 0xE0, 0xEF)) {
+    if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         low = lead == 0xE0 ? 0xA0 : 0x80;
         high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (InRange(lead, 0xF0, 0xF4)) {
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         low = lead == 0xF0 ? 0x90 : 0x80;
         high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
         return 0;
     }
-    if (available < length || !InRange(Text[1], low, high)) {
+    if (static_cast<std::size_t>(End - Text) < length || Text[1] < low || Text[1] > high) {
         return 0;
     }
     for (std::size_t i = 2; i < length; ++i) {
-        if (!InRange(Text[i], 0x80, 0xBF)) {
+        if (!IsContinuation(Text[i])) {
             return 0;
         }
     }
     return length;
 }
 
-void AppendEscape(std::string& Out, unsigned char Byte) {
+char* WriteEscape(char* Out, unsigned char Byte) {
+    *Out++ = '\\';
     if (Byte == '"' || Byte == '\\') {
-        Out.push_back('\\');
-        Out.push_back(static_cast<char>(Byte));
-        return;
+        *Out++ = static_cast<char>(Byte);
+        return Out;
     }
     constexpr char Hex[] = "0123456789abcdef";
-    const char escape[] = {'\\', 'u', '0', '0', Hex[Byte >> 4], Hex[Byte & 0xF]};
-    Out.append(escape, sizeof escape);
+    *Out++ = 'u';
+    *Out++ = '0';
+    *Out++ = '0';
+    *Out++ = Hex[Byte >> 4];
+    *Out++ = Hex[Byte & 0xF];
+    return Out;
 }
 
-void AppendMember(std::string& Out, std::string_view Key, const std::string& Value) {
-    Out.append(Key);
-    AppendJsonString(Out, Value);
+// No byte grows to more than six ("\\u001f"); two quotes around, and room
+// for the sixteen bytes that the fast path below stores at a time.
+constexpr std::size_t WorstLength(std::size_t Length) {
+    return 2 + 6 * Length + 16;
+}
+
+#if defined(__SSE2__)
+
+// The fast path: sixteen bytes at a time, where they need nothing done.
+
+constexpr std::uint64_t Spaces = 0x2020202020202020;
+
+// Up to eight bytes from Text, Left of them (2..8), as one little-endian
+// word padded with spaces. Short rests are read as two overlapping loads, not
+// byte by byte into memory, which would stall the load of the whole word.
+std::uint64_t LoadWord(const unsigned char* Text, std::size_t Left) {
+    std::uint64_t word;
+    if (Left >= sizeof word) {
+        std::memcpy(&word, Text, sizeof word);
+        return word;
+    }
+    if (Left >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, Text, sizeof low);
+        std::memcpy(&high, Text + Left - 4, sizeof high);
+        return low | (std::uint64_t{high} << (8 * (Left - 4))) | (Spaces << (8 * Left));
+    }
+    std::uint16_t low;
+    std::uint16_t high;
+    std::memcpy(&low, Text, sizeof low);
+    std::memcpy(&high, Text + Left - 2, sizeof high);
+    return low | (std::uint64_t{high} << (8 * (Left - 2))) | (Spaces << (8 * Left));
+}
+
+// Up to sixteen bytes from Text, Left of them (at least one), padded with
+// spaces, without reading a byte past them.
+__m128i LoadBlock(const unsigned char* Text, std::size_t Left) {
+    if (Left >= 16) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text));
+    }
+    std::uint64_t low;
+    std::uint64_t high = Spaces;
+    if (Left >= 8) {
+        low = LoadWord(Text, 8);
+        if (Left > 8) {
+            high =
+                (LoadWord(Text + Left - 8, 8) >> (8 * (16 - Left))) | (Spaces << (8 * (Left - 8)));
+        }
+    } else if (Left >= 2) {
+        low = LoadWord(Text, Left);
+    } else {
+        low = Text[0] | (Spaces << 8);
+    }
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// How many of the sixteen bytes of Block can be copied as they are, from the
+// first: ASCII that needs no escape, and two-byte sequences (a lead
+// 0xC2..0xDF, then a continuation byte) wholly inside the block. That is
+// nearly every byte of the decoder's texts.
+std::size_t PlainPrefix(__m128i Block) {
+    const auto mask = [](__m128i Flags) { return static_cast<unsigned>(_mm_movemask_epi8(Flags)); };
+    const auto bytes = [](int Value) { return _mm_set1_epi8(static_cast<char>(Value)); };
+    const unsigned high = mask(Block);
+    // The signed comparison takes bytes from 0x80 up as below 0x20: masked off.
+    const __m128i controls = _mm_cmplt_epi8(Block, bytes(0x20));
+    const __m128i quotes = _mm_cmpeq_epi8(Block, bytes('"'));
+    const __m128i backslashes = _mm_cmpeq_epi8(Block, bytes('\\'));
+    const __m128i deletes = _mm_cmpeq_epi8(Block, bytes(0x7F));
+    const unsigned escaped =
+        mask(_mm_or_si128(_mm_or_si128(controls, quotes), _mm_or_si128(backslashes, deletes))) &
+        ~high;
+    const __m128i top3 = _mm_and_si128(Block, bytes(0xE0));
+    const unsigned leads = mask(_mm_cmpeq_epi8(top3, bytes(0xC0)));
+    const unsigned longLeads = mask(_mm_cmpeq_epi8(top3, bytes(0xE0)));
+    const unsigned continuations =
+        mask(_mm_cmpeq_epi8(_mm_and_si128(Block, bytes(0xC0)), bytes(0x80)));
+    const unsigned overlong = mask(_mm_cmpeq_epi8(_mm_and_si128(Block, bytes(0xFE)), bytes(0xC0)));
+    // A bit for each byte that cannot be copied. A byte before the first of
+    // them never is a lead whose continuation lies beyond.
+    const unsigned bad = (escaped | longLeads | overlong | (continuations & ~(leads << 1)) |
+                          (leads & ~(continuations >> 1))) &
+                         0xFFFF;
+    return bad == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(bad));
+}
+
+#endif
+
+// Escapes Text..End as a JSON string literal into Out, which has room for
+// WorstLength bytes; returns the end of what was written.
+inline char* WriteJsonString(char* Out, const unsigned char* Text, const unsigned char* End) {
+    *Out++ = '"';
+    while (Text < End) {
+        const std::size_t left = static_cast<std::size_t>(End - Text);
+#if defined(__SSE2__)
+        const __m128i block = LoadBlock(Text, left);
+        if (const std::size_t plain = std::min(PlainPrefix(block), left)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), block);
+            Out += plain;
+            Text += plain;
+            continue;
+        }
+#endif
+        // One character the slow way.
+        const unsigned char byte = *Text;
+        if (byte < 0x80) {
+            if (Escaped[byte]) {
+                Out = WriteEscape(Out, byte);
+            } else {
+                *Out++ = static_cast<char>(byte);
+            }
+            ++Text;
+        } else if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && IsContinuation(Text[1])) {
+            *Out++ = static_cast<char>(Text[0]);
+            *Out++ = static_cast<char>(Text[1]);
+            Text += 2;
+        } else if (const std::size_t length = LongSequenceLength(Text, End)) {
+            std::memcpy(Out, Text, length);
+            Out += length;
+            Text += length;
+        } else {
+            std::memcpy(Out, Replacement, 3);
+            Out += 3;
+            ++Text;
+        }
+    }
+    *Out++ = '"';
+    return Out;
+}
+
+// What comes before a text in the line: its key with the punctuation before
+// it, padded so that it is copied as one block of fixed size.
+struct TKey {
+    char Bytes[24];
+    std::size_t Length;
+};
+
+template <std::size_t Size> constexpr TKey Key(const char (&Text)[Size]) {
+    static_assert(Size - 1 <= sizeof(TKey::Bytes));
+    TKey key{};
+    for (std::size_t i = 0; i + 1 < Size; ++i) {
+        key.Bytes[i] = Text[i];
+    }
+    key.Length = Size - 1;
+    return key;
+}
+
+constexpr TKey TimeKey = Key("{\"time\":");
+constexpr TKey FirstZoneKey = Key(",\"zones\":[{\"state\":");
+constexpr TKey NextZoneKey = Key("},{\"state\":");
+constexpr TKey AlarmKey = Key(",\"alarm\":");
+constexpr TKey BypassKey = Key(",\"bypass\":");
+constexpr TKey VoltageKey = Key(",\"voltage\":");
+constexpr TKey TroublesKey = Key("}],\"troubles\":");
+constexpr TKey TemperatureKey = Key(",\"temperature\":");
+constexpr TKey ModemStateKey = Key(",\"modem_state\":");
+constexpr TKey GsmLevelKey = Key(",\"gsm_level\":");
+constexpr TKey SupplyVoltageKey = Key(",\"supply_voltage\":");
+constexpr TKey TimeToEndKey = Key(",\"time_to_end\":");
+constexpr TKey EventsInLogKey = Key(",\"events_in_log\":");
+constexpr TKey ActivityKey = Key(",\"activity\":");
+constexpr TKey Group1Key = Key(",\"group1\":");
+constexpr TKey Group2Key = Key(",\"group2\":");
+constexpr TKey BalanceKey = Key(",\"balance\":");
+
+struct TMember {
+    const TKey* Key;
+    const std::string* Text;
+};
+
+constexpr std::size_t ZoneCount = std::tuple_size_v<decltype(TStatusTexts::Zones)>;
+// The time, four texts for each zone, then (after the troubles) ten more.
+constexpr std::size_t TroublesAt = 1 + 4 * ZoneCount;
+constexpr std::size_t MemberCount = TroublesAt + 10;
+
+// Keys and punctuation, the trouble number and the closing "}\n".
+constexpr std::size_t FixedPart = (MemberCount + 1) * sizeof(TKey::Bytes) + 16;
+
+// The members in their order. Keys and texts are written in one loop, so
+// that the escaper is compiled into it once and its constants stay loaded.
+std::array<TMember, MemberCount> Members(const TStatusTexts& Texts) {
+    std::array<TMember, MemberCount> members;
+    std::size_t at = 0;
+    members[at++] = {&TimeKey, &Texts.Time};
+    for (std::size_t zone = 0; zone < ZoneCount; ++zone) {
+        const TZoneTexts& z = Texts.Zones[zone];
+        members[at++] = {zone == 0 ? &FirstZoneKey : &NextZoneKey, &z.State};
+        members[at++] = {&AlarmKey, &z.Alarm};
+        members[at++] = {&BypassKey, &z.Masked};
+        members[at++] = {&VoltageKey, &z.Voltage};
+    }
+    members[at++] = {&TemperatureKey, &Texts.Temperature};
+    members[at++] = {&ModemStateKey, &Texts.ModemState};
+    members[at++] = {&GsmLevelKey, &Texts.GsmLevel};
+    members[at++] = {&SupplyVoltageKey, &Texts.Voltage};
+    members[at++] = {&TimeToEndKey, &Texts.TimeToEndOperation};
+    members[at++] = {&EventsInLogKey, &Texts.EventsInLog};
+    members[at++] = {&ActivityKey, &Texts.State};
+    members[at++] = {&Group1Key, &Texts.Group1};
+    members[at++] = {&Group2Key, &Texts.Group2};
+    members[at++] = {&BalanceKey, &Texts.Balance};
+    return members;
+}
+
+char* WriteKey(char* Out, const TKey& Key) {
+    std::memcpy(Out, Key.Bytes, sizeof Key.Bytes);
+    return Out + Key.Length;
+}
+
+// Writes through Write(char* Room) -> end into Out, given the worst length:
+// on the stack when that is small (no zero-filling of room that goes
+// unused), else in room made in Out itself.
+template <typename TWrite> void AppendWritten(std::string& Out, std::size_t Worst, TWrite Write) {
+    constexpr std::size_t StackRoom = 8192;
+    if (Worst <= StackRoom) {
+        char room[StackRoom];
+        Out.append(room, static_cast<std::size_t>(Write(room) - room));
+    } else {
+        const std::size_t start = Out.size();
+        Out.resize(start + Worst);
+        char* const end = Write(Out.data() + start);
+        Out.resize(static_cast<std::size_t>(end - Out.data()));
+    }
 }
 
 } // namespace
 
 void AppendJsonString(std::string& Out, std::string_view Text) {
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
-    const auto* end = text + Text.size();
-    const auto* run = text; // start of the bytes not yet copied
-    Out.push_back('"');
-    while (text < end) {
-        switch (Kinds[*text]) {
-        case Plain:
-            ++text;
-            break;
-        case Escaped:
-            Out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(text - run));
-            AppendEscape(Out, *text);
-            run = ++text;
-            break;
-        case MultiByte:
-            if (const std::size_t length = SequenceLength(text, end)) {
-                text += length;
-            } else {
-                Out.append(reinterpret_cast<const char*>(run),
-                           static_cast<std::size_t>(text - run));
-                Out.append("\xEF\xBF\xBD");
-                run = ++text;
-            }
-            break;
-        }
-    }
-    Out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
-    Out.push_back('"');
+    AppendWritten(Out, WorstLength(Text.size()),
+                  [&](char* Room) { return WriteJsonString(Room, text, text + Text.size()); });
 }
 
 void AppendStatusJson(std::string& Out, const TStatusTexts& Texts) {
-    AppendMember(Out, "{\"time\":", Texts.Time);
-    Out.append(",\"zones\":[");
-    for (std::size_t zone = 0; zone < Texts.Zones.size(); ++zone) {
-        const TZoneTexts& z = Texts.Zones[zone];
-        AppendMember(Out, zone == 0 ? "{\"state\":" : ",{\"state\":", z.State);
-        AppendMember(Out, ",\"alarm\":", z.Alarm);
-        AppendMember(Out, ",\"bypass\":", z.Masked);
-        AppendMember(Out, ",\"voltage\":", z.Voltage);
-        Out.push_back('}');
+    const std::array<TMember, MemberCount> members = Members(Texts);
+    std::size_t worst = FixedPart;
+    for (const TMember& member : members) {
+        worst += WorstLength(member.Text->size());
     }
-    Out.append("],\"troubles\":");
-    char digits[8];
-    const auto result = std::to_chars(digits, digits + sizeof digits, Texts.Troubles);
-    Out.append(digits, result.ptr);
-    AppendMember(Out, ",\"temperature\":", Texts.Temperature);
-    AppendMember(Out, ",\"modem_state\":", Texts.ModemState);
-    AppendMember(Out, ",\"gsm_level\":", Texts.GsmLevel);
-    AppendMember(Out, ",\"supply_voltage\":", Texts.Voltage);
-    AppendMember(Out, ",\"time_to_end\":", Texts.TimeToEndOperation);
-    AppendMember(Out, ",\"events_in_log\":", Texts.EventsInLog);
-    AppendMember(Out, ",\"activity\":", Texts.State);
-    AppendMember(Out, ",\"group1\":", Texts.Group1);
-    AppendMember(Out, ",\"group2\":", Texts.Group2);
-    AppendMember(Out, ",\"balance\":", Texts.Balance);
-    Out.append("}\n");
+    AppendWritten(Out, worst, [&](char* Room) {
+        for (std::size_t i = 0; i < MemberCount; ++i) {
+            if (i == TroublesAt) {
+                Room = WriteKey(Room, TroublesKey);
+                Room = std::to_chars(Room, Room + 8, Texts.Troubles).ptr;
+            }
+            Room = WriteKey(Room, *members[i].Key);
+            const auto* text = reinterpret_cast<const unsigned char*>(members[i].Text->data());
+            Room = WriteJsonString(Room, text, text + members[i].Text->size());
+        }
+        *Room++ = '}';
+        *Room++ = '\n';
+        return Room;
+    });
 }
