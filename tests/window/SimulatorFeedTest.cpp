@@ -1,0 +1,61 @@
+#include "WindowFixture.h"
+
+#include "Button.h"
+#include "ZoneFrame.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+// The simulator plays a short scenario on a pseudo-terminal of its own; the window
+// connects to it as to a panel.
+TEST_F(WindowFixture, ShowsWhatTheSimulatedPanelSends) {
+    const QString scenario = WorkDir.filePath(QStringLiteral("alarm.jsonl"));
+    {
+        QFile file(scenario);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"clock": "2024-03-15T08:30:00", "balance": "123,45р", "gsm_level": 64})"
+                   "\n"
+                   R"({"delay_ms": 100, "zone_alarm": [3], "sms": {"user": 2}, "repeat": 3})"
+                   "\n"
+                   R"({"delay_ms": 100, "zone_alarm": [], "sms": null, "zone_bypass": [6]})"
+                   "\n");
+    }
+    QProcess simulator;
+    simulator.start(QStringLiteral(RXP4417_SIM),
+                    {QStringLiteral("--wait-reader"), QStringLiteral("--scenario"), scenario});
+    ASSERT_TRUE(simulator.waitForStarted());
+    ASSERT_TRUE(simulator.waitForReadyRead(WaitMs))
+        << simulator.readAllStandardError().toStdString();
+    const QString port = QString::fromUtf8(simulator.readLine()).trimmed();
+    ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/pts/"))) << port.toStdString();
+
+    Ports = {port};
+    CreateWindow();
+    Form->show();
+    QTest::mouseClick(Form->btnConnect, Qt::LeftButton);
+    ASSERT_TRUE(Boxes.empty()) << Boxes[0].Text.toStdString();
+
+    QTRY_COMPARE_WITH_TIMEOUT(Form->FZones[2]->stAlarm->text(), QStringLiteral("Тревога"), WaitMs);
+    EXPECT_EQ(Form->edState->text(), QStringLiteral("Отправка СМС пользователю [2]"));
+    EXPECT_EQ(Form->edBalance->text(), QStringLiteral("123,45р"));
+    EXPECT_EQ(Form->edGsmLevel->text(), QStringLiteral("64%"));
+    EXPECT_EQ(Form->edTime->text(), QStringLiteral("08:30:00 15/03/2024"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(Form->FZones[5]->stMasked->text(), QStringLiteral("Обход"), WaitMs);
+    EXPECT_TRUE(Form->FZones[2]->stAlarm->text().isEmpty());
+    EXPECT_TRUE(Form->edState->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.state(), QProcess::NotRunning, WaitMs);
+    EXPECT_EQ(simulator.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(simulator.exitCode(), 0);
+    EXPECT_EQ(Form->Assembler().PacketCount(), 5);
+    EXPECT_EQ(Form->Assembler().ValidCount(), 5);
+}
+
+} // namespace
