@@ -105,6 +105,9 @@ void TComPort::SetConnected(bool Value) {
 }
 
 void TComPort::Open() {
+    if (Port.isEmpty()) {
+        throw EComPortExt(UnableToOpen, Port);
+    }
     const QString path = DevicePath(Port);
     // The lock is taken on a descriptor of our own before the port is opened: a port that
     // turns out to be held is then never touched, whereas opening and closing it again

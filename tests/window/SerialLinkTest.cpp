@@ -155,6 +155,25 @@ TEST_F(SerialLink, APortHeldElsewhereFailsAndTheFileAlreadyNamesIt) {
     EXPECT_EQ(Form->btnConnect->Tag, 1);
 }
 
+TEST_F(SerialLink, ALineSettingTheDriverRefusesLeavesThePortClosed) {
+    QFile file(ConfigFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ComPort]\nPort=" + Pty.Path().toUtf8() + "\nStopBits=1.5\n");
+    file.close();
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "COM Port Error: SetCommState function failed on " + Pty.Path() + ".");
+    EXPECT_EQ(Form->btnConnect->Tag, 0);
+    EXPECT_FALSE(Form->FComPort->Connected());
+    EXPECT_TRUE(FileBytes(ConfigFileName).contains("StopBits=1.5\n"));
+    // Nothing holds the port afterwards.
+    TComPort next;
+    next.Port = Pty.Path();
+    EXPECT_NO_THROW(next.SetConnected(true));
+}
+
 TEST_F(SerialLink, AVanishedDeviceShowsOneBoxAndLeavesTheLinkReadyToReconnect) {
     CreateWindow();
     Form->show();
