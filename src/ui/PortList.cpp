@@ -4,12 +4,9 @@
 #include "MessageBox.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QStringList>
 
-const std::array<const char*, 16> BaudRateNames = {
-    "Custom", "110",   "300",   "600",   "1200",  "2400",   "4800",   "9600",
-    "14400",  "19200", "38400", "56000", "57600", "115200", "128000", "256000"};
+const std::array<const char*, 16>& BaudRateNames = BaudRateTexts;
 
 namespace {
 
@@ -31,12 +28,12 @@ void FillPortList(QComboBox* PortList, QComboBox* BaudRateList, TComPort* ComPor
              QMessageBox::Critical});
     }
 
-    {
-        const QSignalBlocker oneUpdate(BaudRateList);
-        for (int rate = FirstListedRate; rate <= LastListedRate; ++rate) {
-            BaudRateList->addItem(QString::fromLatin1(BaudRateNames[rate]), rate);
-        }
+    // One repaint for the whole batch.
+    BaudRateList->setUpdatesEnabled(false);
+    for (int rate = FirstListedRate; rate <= LastListedRate; ++rate) {
+        BaudRateList->addItem(QString::fromLatin1(BaudRateNames[rate]), rate);
     }
+    BaudRateList->setUpdatesEnabled(true);
 
     PortList->setCurrentIndex(PortList->findText(ComPort->Port, Qt::MatchFixedString));
     BaudRateList->setCurrentIndex(BaudRateList->findData(static_cast<int>(ComPort->BaudRate)));

@@ -7,8 +7,9 @@
 class QComboBox;
 class TComPort;
 
-// Texts of the 16 baud-rate members, indexed by ordinal.
-extern const std::array<const char*, 16> BaudRateNames;
+// Texts of the 16 baud-rate members, indexed by ordinal: the same texts the
+// settings file uses.
+extern const std::array<const char*, 16>& BaudRateNames;
 
 // Fills the port list from the system and the baud-rate list with 1200..115200,
 // then selects the component's port (or the first listed one, which the
