@@ -22,16 +22,8 @@ constexpr std::string_view VoiceCall = "Голосовой звонок";
 constexpr std::string_view SendingUserSms = "Отправка СМС пользователю [";
 constexpr std::string_view SendingAccessSms = "Отправка СМС доступа, тел [";
 
-constexpr std::uint8_t NoTemperature = 0x80;
-constexpr std::uint8_t NoSmsRecipient = 255;
 constexpr std::uint8_t NoOperationA = 0;
 constexpr std::uint8_t NoOperationB = 255;
-
-constexpr std::uint8_t ExtGprs = 1 << 1;
-constexpr std::uint8_t ExtAccessSms = 1 << 5;
-constexpr std::uint8_t StateVoiceCall = 1 << 5;
-constexpr std::uint8_t StateGroup1Disarmed = 1 << 6;
-constexpr std::uint8_t StateGroup2Disarmed = 1 << 7;
 
 void AppendInt(std::string& Out, long Value) {
     char digits[24];
@@ -106,11 +98,12 @@ void TStatusDecoder::Decode(const std::uint8_t* Frame, TStatusTexts& Out) const 
     }
 
     const std::uint8_t ext = Frame[F::EXT_FLAGS];
-    Out.Troubles = static_cast<std::uint16_t>(Frame[F::TROUBLES] | ((ext & 0x80) ? 0x100 : 0) |
-                                              ((ext & 0x08) ? 0x200 : 0));
+    Out.Troubles =
+        static_cast<std::uint16_t>(Frame[F::TROUBLES] | ((ext & F::EXT_TROUBLE8) ? 0x100 : 0) |
+                                   ((ext & F::EXT_TROUBLE9) ? 0x200 : 0));
 
     Out.Temperature.clear();
-    if (Frame[F::TEMPERATURE] != NoTemperature) {
+    if (static_cast<std::int8_t>(Frame[F::TEMPERATURE]) != F::NO_TEMPERATURE) {
         AppendInt(Out.Temperature, static_cast<std::int8_t>(Frame[F::TEMPERATURE]));
     }
 
@@ -142,22 +135,22 @@ void TStatusDecoder::Decode(const std::uint8_t* Frame, TStatusTexts& Out) const 
 
     const std::uint8_t state = Frame[F::STATE_FLAGS];
     const std::uint8_t recipient = Frame[F::SMS_RECIPIENT];
-    if (recipient != NoSmsRecipient) {
-        Assign(Out.State, (ext & ExtAccessSms) ? SendingAccessSms : SendingUserSms);
+    if (recipient != F::NO_SMS_RECIPIENT) {
+        Assign(Out.State, (ext & F::EXT_ACCESS_SMS) ? SendingAccessSms : SendingUserSms);
         AppendInt(Out.State, recipient + 1);
         Out.State.push_back(']');
-    } else if (ext & ExtGprs) {
+    } else if (ext & F::EXT_GPRS) {
         Assign(Out.State, SendingGprs);
-    } else if (ext & ExtAccessSms) {
+    } else if (ext & F::EXT_ACCESS_SMS) {
         Assign(Out.State, SendingServiceSms);
-    } else if (state & StateVoiceCall) {
+    } else if (state & F::STATE_VOICE_CALL) {
         Assign(Out.State, VoiceCall);
     } else {
         Out.State.clear();
     }
 
-    Assign(Out.Group1, (state & StateGroup1Disarmed) ? Disarmed : Armed);
-    Assign(Out.Group2, (state & StateGroup2Disarmed) ? Disarmed : Armed);
+    Assign(Out.Group1, (state & F::STATE_GROUP1_DISARMED) ? Disarmed : Armed);
+    Assign(Out.Group2, (state & F::STATE_GROUP2_DISARMED) ? Disarmed : Armed);
 
     Out.Balance.clear();
     const std::size_t balanceLength =

@@ -33,6 +33,18 @@ struct TStatusFields {
     static constexpr int BALANCE_CAPACITY = 7;
     static constexpr int ZONE_COUNT = 6;
 
+    // Meanings of single values and bits.
+    static constexpr std::int8_t NO_TEMPERATURE = -128;
+    static constexpr std::uint8_t NO_SMS_RECIPIENT = 255;
+    static constexpr std::uint8_t STATE_VOICE_CALL = 1 << 5;
+    static constexpr std::uint8_t STATE_GROUP1_DISARMED = 1 << 6;
+    static constexpr std::uint8_t STATE_GROUP2_DISARMED = 1 << 7;
+    static constexpr std::uint8_t EXT_GPRS = 1 << 1;
+    static constexpr std::uint8_t EXT_TROUBLE9 = 1 << 3;
+    static constexpr std::uint8_t EXT_ACCESS_SMS = 1
+                                                   << 5; // with a recipient; a service SMS without
+    static constexpr std::uint8_t EXT_TROUBLE8 = 1 << 7;
+
     std::uint8_t Seconds = 0;
     std::uint8_t Minutes = 0;
     std::uint8_t Hours = 0;

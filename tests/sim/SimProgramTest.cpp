@@ -1,5 +1,6 @@
 // The built simulator, run as a user runs it, on real pseudo-terminals.
 
+#include "DemoFrames.h"
 #include "DemoScenario.h"
 #include "FrameAssembler.h"
 #include "PanelClock.h"
@@ -29,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using TFrame = std::array<std::uint8_t, 80>;
 using TBytes = std::vector<std::uint8_t>;
 
 constexpr int StartLimitMs = 10'000;
@@ -97,17 +97,6 @@ std::vector<TFrame> ValidFrames(const TBytes& Bytes, TFrameAssembler* Counters =
     assembler.ProcessBytes(Bytes.data(), Bytes.size());
     if (Counters) {
         *Counters = assembler;
-    }
-    return frames;
-}
-
-std::vector<TFrame> DemoFrames(std::uint64_t Seed, int Count) {
-    TDemoScenario demo(*TPanelClock::Parse(QStringLiteral("2024-01-01T12:00:00")), Seed);
-    std::vector<TFrame> frames;
-    TSourceFrame frame;
-    for (int i = 0; i < Count; ++i) {
-        demo.Next(frame);
-        frames.push_back(frame.Fields.ToFrame());
     }
     return frames;
 }

@@ -1,4 +1,5 @@
 #include "TransmitSchedule.h"
+#include "DemoFrames.h"
 #include "DemoScenario.h"
 #include "FrameAssembler.h"
 #include "LineTiming.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-using TFrame = std::array<std::uint8_t, 80>;
 using TRecords = std::vector<TTimedCapture::TRecord>;
 
 constexpr std::uint64_t FrameAirtimeUs = 41'667;
@@ -56,17 +56,6 @@ std::vector<std::uint8_t> Stream(const TRecords& Records) {
         bytes.insert(bytes.end(), record.Bytes.begin(), record.Bytes.end());
     }
     return bytes;
-}
-
-std::vector<TFrame> DemoFrames(std::uint64_t Seed, int Count) {
-    TDemoScenario demo(*TPanelClock::Parse(QStringLiteral("2024-01-01T12:00:00")), Seed);
-    std::vector<TFrame> frames;
-    TSourceFrame frame;
-    for (int i = 0; i < Count; ++i) {
-        demo.Next(frame);
-        frames.push_back(frame.Fields.ToFrame());
-    }
-    return frames;
 }
 
 TTransmitOptions WithLimit(TTransmitOptions Options, int Frames) {

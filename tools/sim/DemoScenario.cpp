@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t NoSms = 255;
-constexpr std::int8_t NoTemperature = -128;
-
 constexpr int AlarmZone = 1;    // zone 2
 constexpr int BypassedZone = 3; // zone 4
 constexpr int FaultyZone = 4;   // zone 5
@@ -29,13 +26,6 @@ constexpr int SmsCost = 150;
 constexpr int LowBalance = 5000;
 constexpr int TopUpBelow = 2000;
 constexpr int FullBalance = 12345;
-
-constexpr std::uint8_t ExtGprs = 1 << 1;
-constexpr std::uint8_t ExtTrouble9 = 1 << 3;
-constexpr std::uint8_t ExtAccessSms = 1 << 5;
-constexpr std::uint8_t StateVoiceCall = 1 << 5;
-constexpr std::uint8_t StateGroup1Disarmed = 1 << 6;
-constexpr std::uint8_t StateGroup2Disarmed = 1 << 7;
 
 constexpr std::uint8_t NoGsmSignal = 1 << 0;
 constexpr std::uint8_t LowBalanceTrouble = 1 << 3;
@@ -57,11 +47,13 @@ int CountEvents(const TStatusFields& Before, const TStatusFields& After) {
     const auto changed = [](std::uint8_t A, std::uint8_t B) {
         return std::popcount(unsigned(A ^ B));
     };
-    const std::uint8_t groups = StateGroup1Disarmed | StateGroup2Disarmed;
+    const std::uint8_t groups =
+        TStatusFields::STATE_GROUP1_DISARMED | TStatusFields::STATE_GROUP2_DISARMED;
     return changed(Before.ZoneFaultMask, After.ZoneFaultMask) +
            changed(Before.ZoneAlarmMask, After.ZoneAlarmMask) +
            changed(Before.Troubles, After.Troubles) +
-           changed(Before.ExtFlags & ExtTrouble9, After.ExtFlags & ExtTrouble9) +
+           changed(Before.ExtFlags & TStatusFields::EXT_TROUBLE9,
+                   After.ExtFlags & TStatusFields::EXT_TROUBLE9) +
            changed(Before.StateFlags & groups, After.StateFlags & groups);
 }
 
@@ -71,7 +63,7 @@ TDemoScenario::TDemoScenario(const QDateTime& Start, std::uint64_t Seed) : FRand
     TPanelClock::Set(FFields, Start);
     FFields.ZoneEnabledMask = static_cast<std::uint8_t>(0x3F & ~Bit(BypassedZone));
     FFields.ZoneVoltage.fill(RestVoltage);
-    FFields.SmsRecipient = NoSms;
+    FFields.SmsRecipient = TStatusFields::NO_SMS_RECIPIENT;
     FFields.LogBegin = 1200;
     FFields.LogEnd = 1234;
 }
@@ -99,7 +91,8 @@ void TDemoScenario::StartUp(int Frame) {
     const bool registered = FFields.ModemState > 13;
     FFields.Troubles = registered ? 0 : NoGsmSignal;
     FFields.GsmLevel = registered ? static_cast<std::uint8_t>(FGsmLevel) : 0;
-    FFields.Temperature = Frame < 2 ? NoTemperature : static_cast<std::int8_t>(FTemperature);
+    FFields.Temperature =
+        Frame < 2 ? TStatusFields::NO_TEMPERATURE : static_cast<std::int8_t>(FTemperature);
     FFields.SupplyVoltage = static_cast<std::uint8_t>(FSupply);
     // The balance is known once the modem has asked for it (state 15).
     if (FFields.ModemState > 15) {
@@ -127,13 +120,15 @@ void TDemoScenario::PlayCycle(int Step) {
     if (Step == 7 || Step == 33 || Step == 52) {
         FBalanceKopecks -= SmsCost;
     }
-    FFields.SmsRecipient = userSms ? 0 : accessSms ? 1 : NoSms;
-    FFields.ExtFlags = static_cast<std::uint8_t>((gprs ? ExtGprs : 0) |
-                                                 ((accessSms || serviceSms) ? ExtAccessSms : 0) |
-                                                 (Within(Step, 30, 34) ? ExtTrouble9 : 0));
+    FFields.SmsRecipient = userSms ? 0 : accessSms ? 1 : TStatusFields::NO_SMS_RECIPIENT;
+    FFields.ExtFlags =
+        static_cast<std::uint8_t>((gprs ? TStatusFields::EXT_GPRS : 0) |
+                                  ((accessSms || serviceSms) ? TStatusFields::EXT_ACCESS_SMS : 0) |
+                                  (Within(Step, 30, 34) ? TStatusFields::EXT_TROUBLE9 : 0));
     FFields.StateFlags = static_cast<std::uint8_t>(
-        (voiceCall ? StateVoiceCall : 0) | (Within(Step, 42, 51) ? StateGroup1Disarmed : 0) |
-        (Within(Step, 46, 55) ? StateGroup2Disarmed : 0));
+        (voiceCall ? TStatusFields::STATE_VOICE_CALL : 0) |
+        (Within(Step, 42, 51) ? TStatusFields::STATE_GROUP1_DISARMED : 0) |
+        (Within(Step, 46, 55) ? TStatusFields::STATE_GROUP2_DISARMED : 0));
     // Seconds left of the operation under way, counting down to its end.
     int endsAfter = 0;
     for (const auto& [first, last] : Operations) {

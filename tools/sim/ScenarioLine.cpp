@@ -1,6 +1,7 @@
 #include "ScenarioLine.h"
 
 #include "PanelClock.h"
+#include "PanelTables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,16 +18,7 @@ namespace {
 
 constexpr double VoltsPerStep = 1.0 / 18;
 constexpr int ZoneCount = TStatusFields::ZONE_COUNT;
-constexpr int TroubleCount = 10;
-constexpr std::uint8_t NoSms = 255;
-
-constexpr std::uint8_t ExtGprs = 1 << 1;
-constexpr std::uint8_t ExtTrouble9 = 1 << 3;
-constexpr std::uint8_t ExtAccessSms = 1 << 5;
-constexpr std::uint8_t ExtTrouble8 = 1 << 7;
-constexpr std::uint8_t StateVoiceCall = 1 << 5;
-constexpr std::uint8_t StateGroup1Disarmed = 1 << 6;
-constexpr std::uint8_t StateGroup2Disarmed = 1 << 7;
+constexpr int TroubleCount = TROUBLE_COUNT;
 
 // A failed value check: the message, without the field's name.
 struct TBadValue {
@@ -199,8 +191,8 @@ std::optional<TScenarioLine> TScenarioLine::Parse(const QByteArray& Json, const 
                 const unsigned bits = BitList(value, 0, TroubleCount - 1, "trouble");
                 assign([bits](TStatusFields& F) {
                     F.Troubles = static_cast<std::uint8_t>(bits & 0xFF);
-                    F.ExtFlags = SetBits(F.ExtFlags, ExtTrouble8, bits & 0x100);
-                    F.ExtFlags = SetBits(F.ExtFlags, ExtTrouble9, bits & 0x200);
+                    F.ExtFlags = SetBits(F.ExtFlags, TStatusFields::EXT_TROUBLE8, bits & 0x100);
+                    F.ExtFlags = SetBits(F.ExtFlags, TStatusFields::EXT_TROUBLE9, bits & 0x200);
                 });
             } else if (key == QLatin1String("temperature")) {
                 const auto v = value.isNull()
@@ -223,7 +215,7 @@ std::optional<TScenarioLine> TScenarioLine::Parse(const QByteArray& Json, const 
                 assign([v](TStatusFields& F) { F.LogEnd = v; });
             } else if (key == QLatin1String("sms")) {
                 const QJsonObject target = value.toObject();
-                std::uint8_t recipient = NoSms;
+                std::uint8_t recipient = TStatusFields::NO_SMS_RECIPIENT;
                 bool accessOrService = false;
                 if (value.isNull()) {
                 } else if (value.toString() == QLatin1String("service")) {
@@ -240,23 +232,24 @@ std::optional<TScenarioLine> TScenarioLine::Parse(const QByteArray& Json, const 
                 }
                 assign([recipient, accessOrService](TStatusFields& F) {
                     F.SmsRecipient = recipient;
-                    F.ExtFlags = SetBits(F.ExtFlags, ExtAccessSms, accessOrService);
+                    F.ExtFlags =
+                        SetBits(F.ExtFlags, TStatusFields::EXT_ACCESS_SMS, accessOrService);
                 });
             } else if (key == QLatin1String("gprs")) {
                 assign([v = Flag(value)](TStatusFields& F) {
-                    F.ExtFlags = SetBits(F.ExtFlags, ExtGprs, v);
+                    F.ExtFlags = SetBits(F.ExtFlags, TStatusFields::EXT_GPRS, v);
                 });
             } else if (key == QLatin1String("voice_call")) {
                 assign([v = Flag(value)](TStatusFields& F) {
-                    F.StateFlags = SetBits(F.StateFlags, StateVoiceCall, v);
+                    F.StateFlags = SetBits(F.StateFlags, TStatusFields::STATE_VOICE_CALL, v);
                 });
             } else if (key == QLatin1String("group1_armed")) {
                 assign([v = Flag(value)](TStatusFields& F) {
-                    F.StateFlags = SetBits(F.StateFlags, StateGroup1Disarmed, !v);
+                    F.StateFlags = SetBits(F.StateFlags, TStatusFields::STATE_GROUP1_DISARMED, !v);
                 });
             } else if (key == QLatin1String("group2_armed")) {
                 assign([v = Flag(value)](TStatusFields& F) {
-                    F.StateFlags = SetBits(F.StateFlags, StateGroup2Disarmed, !v);
+                    F.StateFlags = SetBits(F.StateFlags, TStatusFields::STATE_GROUP2_DISARMED, !v);
                 });
             } else if (key == QLatin1String("balance")) {
                 if (!value.isString()) {
