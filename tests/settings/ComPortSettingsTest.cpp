@@ -1,5 +1,6 @@
 #include "ComPortSettings.h"
 #include "ComPortErrors.h"
+#include "IniFileTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,23 +38,7 @@ void ExpectSameSettings(const TComPortSettings& Actual, const TComPortSettings& 
     EXPECT_EQ(Actual.FlowControl.XonXoffOut, Expected.FlowControl.XonXoffOut);
 }
 
-class ComPortSettingsTest : public testing::Test {
-protected:
-    QString Path() const { return FDir.filePath(QStringLiteral("rxp4417-monitor.ini")); }
-
-    void Put(const QByteArray& Bytes) const {
-        QFile file(Path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(Bytes), Bytes.size());
-    }
-
-    QByteArray Contents() const {
-        QFile file(Path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    QTemporaryDir FDir;
-};
+using ComPortSettingsTest = IniFileTest;
 
 TEST_F(ComPortSettingsTest, FirstWriteCreatesTheSixKeys) {
     TComPortSettings settings = WindowSettings();

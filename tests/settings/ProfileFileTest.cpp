@@ -1,4 +1,5 @@
 #include "ProfileFile.h"
+#include "IniFileTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,23 +9,7 @@
 
 namespace {
 
-class ProfileFileTest : public testing::Test {
-protected:
-    QString Path() const { return FDir.filePath(QStringLiteral("monitor.ini")); }
-
-    void Put(const QByteArray& Bytes) const {
-        QFile file(Path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(Bytes), Bytes.size());
-    }
-
-    QByteArray Contents() const {
-        QFile file(Path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    QTemporaryDir FDir;
-};
+using ProfileFileTest = IniFileTest;
 
 struct TWriteCase {
     const char* Name;
@@ -137,7 +122,7 @@ TEST_F(ProfileFileTest, MissingFileReadsAsEmpty) {
 }
 
 TEST_F(ProfileFileTest, DirectoryInPlaceOfTheFileFailsBothWays) {
-    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("monitor.ini")));
+    ASSERT_TRUE(QDir().mkpath(Path()));
     TProfileFile file(Path());
     EXPECT_FALSE(file.Load());
     ASSERT_TRUE(file.WriteString("ComPort", "Port", "COM3"));
