@@ -67,7 +67,8 @@ TEST(DecodeTool, HelpPrintsTheUsage) {
         SCOPED_TRACE(option);
         const TProgramResult result = RunDecoder({option});
         EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_TRUE(result.Out.starts_with("Usage: rxp4417-decode [FILE]\n")) << result.Out;
+        EXPECT_TRUE(result.Out.starts_with("Usage: rxp4417-decode [OPTION]... [FILE]\n"))
+            << result.Out;
         EXPECT_NE(result.Out.find("-h, --help"), std::string::npos);
         EXPECT_EQ(result.Err, "");
     }

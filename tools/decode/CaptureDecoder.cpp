@@ -1,11 +1,13 @@
 #include "CaptureDecoder.h"
 
+#include "CaptureReader.h"
+#include "CaptureRecorder.h"
+#include "PcTime.h"
 #include "StatusJson.h"
 
 #include <cerrno>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -13,10 +15,21 @@ namespace {
 // enough that a live line still shows its frames without delay when flushed.
 constexpr std::size_t BlockSize = 64 * 1024;
 
+double Seconds(std::chrono::steady_clock::duration Duration) {
+    return std::chrono::duration<double>(Duration).count();
+}
+
 } // namespace
 
-TCaptureDecoder::TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator)
-    : FOutput(Output), FDecoder(std::move(DecimalSeparator)),
+TCaptureDecoder::TClock TCaptureDecoder::TClock::System() {
+    return {[] { return FormatPcTime(std::chrono::system_clock::now()); },
+            &std::chrono::steady_clock::now};
+}
+
+TCaptureDecoder::TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind,
+                                 TClock Clock)
+    : FOutput(Output), FKind(Kind), FClock(std::move(Clock)), FDecoder(std::move(DecimalSeparator)),
+      FLastFrameAt(FClock.Now()),
       FAssembler([this](const std::uint8_t* Frame) { WriteFrame(Frame); }) {
     FPending.reserve(BlockSize + 4096);
 }
@@ -25,22 +38,46 @@ void TCaptureDecoder::Feed(const std::uint8_t* Data, std::size_t Count) {
     FAssembler.ProcessBytes(Data, Count);
 }
 
-int TCaptureDecoder::FeedFrom(int Fd) {
-    std::vector<std::uint8_t> block(BlockSize);
-    while (FOutputError == 0) {
-        const ssize_t count = read(Fd, block.data(), block.size());
-        if (count == 0) {
-            return 0;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+int TCaptureDecoder::FeedFrom(int Fd, TCaptureRecorder* Recorder) {
+    struct stat info = {};
+    const bool live = fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode);
+    const auto started = FClock.Now();
+    TCaptureReader reader([&](std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data,
+                              std::size_t Count) {
+        if (Recorder != nullptr) {
+            std::uint64_t time = 0;
+            if (TimeUs) {
+                time = *TimeUs;
+            } else if (live) {
+                time = static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(FClock.Now() - started)
+                        .count());
             }
-            return errno;
+            Recorder->Append(time, Data, Count);
         }
-        Feed(block.data(), static_cast<std::size_t>(count));
+        FCaptureUs = TimeUs;
+        Feed(Data, Count);
+        if (live) {
+            Flush();
+            if (Recorder != nullptr) {
+                Recorder->Flush();
+            }
+        }
+        return FOutputError == 0 && (Recorder == nullptr || Recorder->Error() == 0);
+    });
+    const int readError = reader.ReadFrom(Fd);
+    FInputProblem = reader.Problem();
+    return readError;
+}
+
+void TCaptureDecoder::ReportSilence(double Seconds) {
+    if (FKind != TOutput::Changes) {
+        return;
     }
-    return 0;
+    WriteLinkHealth();
+    AppendNoFrameJson(FPending, Stamp(), Seconds);
+    ++FLineCount;
+    FSilent = true;
 }
 
 int TCaptureDecoder::Flush() {
@@ -51,13 +88,59 @@ int TCaptureDecoder::Flush() {
     return FOutputError;
 }
 
+int TCaptureDecoder::Finish() {
+    if (FKind == TOutput::Changes) {
+        WriteLinkHealth();
+    }
+    return Flush();
+}
+
 void TCaptureDecoder::WriteFrame(const std::uint8_t* Frame) {
     FDecoder.Decode(Frame, FTexts);
-    AppendStatusJson(FPending, FTexts);
-    ++FLineCount;
+    if (FKind == TOutput::Frames) {
+        AppendStatusJson(FPending, FTexts);
+        ++FLineCount;
+    } else {
+        WriteChanges();
+    }
     if (FPending.size() >= BlockSize) {
         WritePending();
     }
+}
+
+void TCaptureDecoder::WriteChanges() {
+    const auto now = FClock.Now();
+    if (FSilent) {
+        AppendFramesResumedJson(FPending, Stamp(), Seconds(now - FLastFrameAt));
+        ++FLineCount;
+        FSilent = false;
+    }
+    FLastFrameAt = now;
+    // Whatever went wrong on the line came before this frame.
+    WriteLinkHealth();
+    const std::vector<TStatusChanges::TChange>& changes = FChanges.Compare(FTexts);
+    if (!changes.empty()) {
+        AppendChangesJson(FPending, Stamp(), FTexts.Time, changes);
+        ++FLineCount;
+    }
+}
+
+void TCaptureDecoder::WriteLinkHealth() {
+    const TLinkCounts total = {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(),
+                               FAssembler.SkippedCount()};
+    const TLinkCounts since = {total.CrcErrors - FReportedLink.CrcErrors,
+                               total.Resyncs - FReportedLink.Resyncs,
+                               total.Skipped - FReportedLink.Skipped};
+    if (since == TLinkCounts{}) {
+        return;
+    }
+    AppendLinkJson(FPending, Stamp(), since);
+    ++FLineCount;
+    FReportedLink = total;
+}
+
+TLineStamp TCaptureDecoder::Stamp() const {
+    return {FClock.PcTime(), FCaptureUs};
 }
 
 void TCaptureDecoder::WritePending() {

@@ -1,45 +1,96 @@
 #pragma once
 
 #include "FrameAssembler.h"
+#include "StatusChanges.h"
 #include "StatusDecoder.h"
 #include "StatusTexts.h"
+#include "TimelineJson.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
-// Turns a raw capture of the panel's serial line into JSON lines, one per
-// frame whose checksum matches. Memory stays the same whatever the input's
-// size: bytes are read and lines written in blocks of fixed size.
+class TCaptureRecorder;
+
+// Turns the panel's serial byte stream into JSON lines. Memory stays the same whatever the
+// input's size: bytes are read and lines written in blocks of fixed size.
 class TCaptureDecoder {
 public:
+    // Frames: one line per frame whose checksum matches (StatusJson.h). Changes: the event
+    // timeline (TimelineJson.h): a line for each frame that changed an item, the first frame
+    // giving the whole state, and the link's health as events of their own.
+    enum class TOutput { Frames, Changes };
+
+    // Where the timeline's lines take their times from.
+    struct TClock {
+        std::function<std::string()> PcTime;
+        std::function<std::chrono::steady_clock::time_point()> Now;
+
+        // The PC's clock.
+        static TClock System();
+    };
+
     // Lines go to Output, which stays the caller's; voltages use DecimalSeparator.
-    TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator);
+    TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind = TOutput::Frames,
+                    TClock Clock = TClock::System());
     TCaptureDecoder(const TCaptureDecoder&) = delete;
     TCaptureDecoder& operator=(const TCaptureDecoder&) = delete;
 
     // Feeds bytes in the order they came off the line, split in any way.
     void Feed(const std::uint8_t* Data, std::size_t Count);
-    // Feeds everything read from Fd up to its end. Returns 0, or the errno
-    // of the read that failed. Stops early once the output has failed.
-    int FeedFrom(int Fd);
-    // Writes out the lines still held and flushes Output. Returns 0, or the
-    // errno of the first write that failed.
+    // Feeds everything read from Fd up to its end: a raw capture, or the bytes of a timed
+    // capture's records (CaptureReader.h). Unless Fd is a regular file, the output is flushed
+    // after every read, so that a pipe passes the lines on as the bytes come.
+    // With a Recorder every piece is recorded too: a timed capture's with its own time, a
+    // pipe's or a terminal's with the time it was read, a regular file's at time 0 (a file
+    // holds no timing).
+    // Returns 0, or the errno of the read that failed. Stops early once the output or the
+    // recording has failed.
+    int FeedFrom(int Fd, TCaptureRecorder* Recorder = nullptr);
+    // Empty unless the last FeedFrom met a damaged timed capture: where it is damaged.
+    const std::string& InputProblem() const { return FInputProblem; }
+
+    // The timeline only: Seconds have passed without a valid frame. Writes the link health
+    // not yet reported and a "no frame" event; the next valid frame comes after a "frames
+    // resumed" event.
+    void ReportSilence(double Seconds);
+
+    // Writes out the lines still held and flushes Output. Returns 0, or the errno of the
+    // first write that failed.
     int Flush();
+    // At the end of the input: the timeline's link health not yet reported, then Flush.
+    int Finish();
 
     const TFrameAssembler& Assembler() const { return FAssembler; }
-    // Lines produced so far, one per valid frame.
+    // Lines produced so far.
     std::int64_t LineCount() const { return FLineCount; }
 
 private:
     void WriteFrame(const std::uint8_t* Frame);
+    void WriteChanges();
+    void WriteLinkHealth();
+    TLineStamp Stamp() const;
     void WritePending();
 
     std::FILE* FOutput;
+    TOutput FKind;
+    TClock FClock;
     TStatusDecoder FDecoder;
     TStatusTexts FTexts;
     std::string FPending;
     std::int64_t FLineCount = 0;
     int FOutputError = 0;
+    std::string FInputProblem;
+
+    // The timeline's state.
+    TStatusChanges FChanges;
+    TLinkCounts FReportedLink;
+    std::optional<std::uint64_t> FCaptureUs; // the time of the bytes being fed, if known
+    std::chrono::steady_clock::time_point FLastFrameAt;
+    bool FSilent = false;
+
     TFrameAssembler FAssembler;
 };

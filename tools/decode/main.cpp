@@ -1,14 +1,24 @@
-// rxp4417-decode: the panel's status frames from a raw capture, as JSON lines.
+// rxp4417-decode: the panel's status frames from a capture or a live port, as JSON lines.
 
 #include "CaptureDecoder.h"
+#include "CaptureRecorder.h"
+#include "DecodeApplication.h"
+#include "PortSession.h"
+
+#include <QString>
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <getopt.h>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,29 +26,74 @@ namespace {
 constexpr const char* ProgramName = "rxp4417-decode";
 
 constexpr int ExitOk = 0;
+constexpr int ExitEndedEarly = 1;
 constexpr int ExitFailure = 2;
 
+constexpr double DefaultSilenceSeconds = 3;
+constexpr double MaxSilenceSeconds = 86400;
+
 constexpr const char* Usage =
-    "Usage: rxp4417-decode [FILE]\n"
-    "Decodes the status frames of an RXP4417 panel from a raw capture of its serial\n"
-    "line: FILE, or standard input when FILE is absent or \"-\". Prints one JSON\n"
-    "object per line (UTF-8) for every frame whose checksum matches, and at the end\n"
-    "\"bytes=N frames=M valid=K\" on standard error: the bytes read, the frames\n"
-    "collected, the frames printed. Voltages use the locale's decimal separator.\n"
+    "Usage: rxp4417-decode [OPTION]... [FILE]\n"
+    "       rxp4417-decode --port DEVICE [OPTION]...\n"
+    "Decodes the status frames of an RXP4417 panel from a capture of its serial line:\n"
+    "FILE, or standard input when FILE is absent or \"-\", or with --port the line\n"
+    "itself. Prints one JSON object per line (UTF-8) for every frame whose checksum\n"
+    "matches, and at the end \"bytes=N frames=M valid=K\" on standard error: the bytes\n"
+    "read, the frames collected, the frames whose checksum matched. Voltages use the\n"
+    "locale's decimal separator. A timed capture (made by --record or by rxp4417-sim\n"
+    "--timed) is decoded from the bytes of its records; any other file is a raw\n"
+    "capture.\n"
     "\n"
-    "  -h, --help  print this help and exit\n"
+    "  --port DEVICE      read the serial port DEVICE live, as the monitor does (19200\n"
+    "                     bit/s, 8N1, nothing sent), printing frames as they arrive,\n"
+    "                     until interrupted (Ctrl+C, SIGTERM, SIGHUP); a DEVICE without\n"
+    "                     a \"/\" is taken from /dev\n"
+    "  --record FILE      save every byte received to FILE as a timed capture, which\n"
+    "                     rxp4417-sim --replay plays back; bytes from a regular file are\n"
+    "                     saved at time 0 (a file holds no timing), from a timed capture\n"
+    "                     with their own times, from a pipe with the time they came\n"
+    "  --changes          print the panel's event timeline instead of every frame: one\n"
+    "                     line per frame that changed an item, the first frame giving\n"
+    "                     the whole state, each line with the PC's time; and the link's\n"
+    "                     health as events\n"
+    "  --silence SECONDS  with --port and --changes: a \"no frame\" event after SECONDS\n"
+    "                     without a valid frame (default 3), once until frames resume\n"
+    "  -h, --help         print this help and exit\n"
     "\n"
-    "Exit status: 0 once the input is decoded to its end; 2 for a bad option or an\n"
-    "input or output that fails.\n";
+    "With --port, --record or --changes the statistics line goes on with\n"
+    "\"crc_errors=A resyncs=B skipped=C\": the frames whose checksum failed, the times\n"
+    "collection resumed from a later sync byte, the bytes skipped while hunting.\n"
+    "\n"
+    "Exit status: 0 once the input is decoded to its end or the port is read until\n"
+    "interrupted; 1 when the port's device went away, or when a timed capture is\n"
+    "damaged (decoded as far as it can be read); 2 for a bad option, an input, output\n"
+    "or recording that fails, or a port that cannot be opened.\n";
+
+enum TOption { OptPort = 256, OptRecord, OptChanges, OptSilence };
+
+struct TCommandLine {
+    std::string Input; // empty: standard input
+    std::string Port;
+    std::string Record;
+    bool Changes = false;
+    std::optional<double> Silence;
+
+    // The statistics line names the link's health only where the old output is not kept.
+    bool NewStyle() const { return !Port.empty() || !Record.empty() || Changes; }
+};
 
 int BadUsage(const std::string& Problem) {
     std::fprintf(stderr, "%s: %s\n%s", ProgramName, Problem.c_str(), Usage);
     return ExitFailure;
 }
 
+int Say(const std::string& Message, int Status) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, Message.c_str());
+    return Status;
+}
+
 int Fail(const std::string& What, int Error) {
-    std::fprintf(stderr, "%s: %s: %s\n", ProgramName, What.c_str(), std::strerror(Error));
-    return ExitFailure;
+    return Say(What + ": " + std::strerror(Error), ExitFailure);
 }
 
 // The user's decimal separator, as the window shows voltages.
@@ -48,21 +103,184 @@ std::string LocaleDecimalSeparator() {
     return point != nullptr && *point != '\0' ? point : ".";
 }
 
+std::optional<double> ParseSeconds(const char* Text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(Text, &end);
+    if (end == Text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 ||
+        value > MaxSilenceSeconds) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// As the monitor names ports: a bare name is a device in /dev. Anything else is a path,
+// made absolute so that the serial component opens the same file.
+QString DevicePath(const std::string& Port) {
+    if (Port.find('/') == std::string::npos) {
+        return QString::fromStdString("/dev/" + Port);
+    }
+    return QString::fromStdString(std::filesystem::absolute(Port).lexically_normal().string());
+}
+
+void PrintStatistics(const TCaptureDecoder& Decoder, bool WithLinkHealth) {
+    const TFrameAssembler& assembler = Decoder.Assembler();
+    std::fprintf(stderr, "bytes=%lld frames=%lld valid=%lld",
+                 static_cast<long long>(assembler.ByteCount()),
+                 static_cast<long long>(assembler.PacketCount()),
+                 static_cast<long long>(assembler.ValidCount()));
+    if (WithLinkHealth) {
+        std::fprintf(stderr, " crc_errors=%lld resyncs=%lld skipped=%lld",
+                     static_cast<long long>(assembler.CrcErrorCount()),
+                     static_cast<long long>(assembler.ResyncCount()),
+                     static_cast<long long>(assembler.SkippedCount()));
+    }
+    std::fputc('\n', stderr);
+}
+
+TCaptureDecoder::TOutput OutputKind(const TCommandLine& Command) {
+    return Command.Changes ? TCaptureDecoder::TOutput::Changes : TCaptureDecoder::TOutput::Frames;
+}
+
+int DecodeInput(const TCommandLine& Command) {
+    const bool fromStdin = Command.Input.empty();
+    const std::string inputName = fromStdin ? "standard input" : Command.Input;
+    int input = STDIN_FILENO;
+    if (!fromStdin) {
+        input = open(Command.Input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) {
+            return Fail("cannot open " + inputName, errno);
+        }
+    }
+    const auto closeInput = [&] {
+        if (input != STDIN_FILENO) {
+            close(input);
+        }
+    };
+
+    TCaptureRecorder recorder;
+    if (!Command.Record.empty()) {
+        struct stat recordInfo = {};
+        struct stat inputInfo = {};
+        if (stat(Command.Record.c_str(), &recordInfo) == 0 && fstat(input, &inputInfo) == 0 &&
+            recordInfo.st_dev == inputInfo.st_dev && recordInfo.st_ino == inputInfo.st_ino) {
+            closeInput();
+            return Say("the recording " + Command.Record + " would overwrite the input",
+                       ExitFailure);
+        }
+        if (const int error = recorder.Create(Command.Record)) {
+            closeInput();
+            return Fail("cannot create " + Command.Record, error);
+        }
+    }
+
+    TCaptureDecoder decoder(stdout, LocaleDecimalSeparator(), OutputKind(Command));
+    const int readError = decoder.FeedFrom(input, Command.Record.empty() ? nullptr : &recorder);
+    const int writeError = decoder.Finish();
+    const int recordError = recorder.Close();
+    closeInput();
+    if (readError != 0) {
+        return Fail("cannot read " + inputName, readError);
+    }
+    if (writeError != 0) {
+        return Fail("cannot write the output", writeError);
+    }
+    if (recordError != 0) {
+        return Fail("cannot write " + Command.Record, recordError);
+    }
+    int status = ExitOk;
+    if (!decoder.InputProblem().empty()) {
+        status = Say(inputName + ": " + decoder.InputProblem(), ExitEndedEarly);
+    }
+    PrintStatistics(decoder, Command.NewStyle());
+    return status;
+}
+
+int ReadPort(const TCommandLine& Command, char* Argv0) {
+    TPortSession::BlockStopSignals();
+    // Qt sees no option of ours.
+    int qtArgc = 1;
+    char* qtArgv[] = {Argv0, nullptr};
+    TDecodeApplication application(qtArgc, qtArgv);
+
+    const QString device = DevicePath(Command.Port);
+    TCaptureDecoder decoder(stdout, LocaleDecimalSeparator(), OutputKind(Command));
+    TCaptureRecorder recorder;
+    TPortSession session(application, decoder, Command.Record.empty() ? nullptr : &recorder,
+                         Command.Changes ? Command.Silence.value_or(DefaultSilenceSeconds) : 0);
+    std::string problem;
+    if (!session.Open(device, problem)) {
+        return Say(problem, ExitFailure);
+    }
+    // Only once the port is open, so that a port that cannot be read leaves no file.
+    if (!Command.Record.empty()) {
+        if (const int error = recorder.Create(Command.Record)) {
+            return Fail("cannot create " + Command.Record, error);
+        }
+    }
+    const TPortSession::TEnd end = session.Run(problem);
+    const int writeError = decoder.Finish();
+    const int recordError = recorder.Close();
+    if (end == TPortSession::TEnd::Failed) {
+        return Say(problem, ExitFailure);
+    }
+    if (writeError != 0) {
+        return Fail("cannot write the output", writeError);
+    }
+    if (recordError != 0) {
+        return Fail("cannot write " + Command.Record, recordError);
+    }
+    int status = ExitOk;
+    if (end == TPortSession::TEnd::DeviceLost) {
+        status = Say(device.toStdString() + ": the device went away (unplugged?)", ExitEndedEarly);
+    }
+    PrintStatistics(decoder, true);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     const option longOptions[] = {
         {"help", no_argument, nullptr, 'h'},
+        {"port", required_argument, nullptr, OptPort},
+        {"record", required_argument, nullptr, OptRecord},
+        {"changes", no_argument, nullptr, OptChanges},
+        {"silence", required_argument, nullptr, OptSilence},
         {nullptr, 0, nullptr, 0},
     };
+    char* const argv0 = argv[0];
     // getopt_long names the program after argv[0] in its messages.
     argv[0] = const_cast<char*>(ProgramName);
+    TCommandLine command;
     int choice;
     while ((choice = getopt_long(argc, argv, "h", longOptions, nullptr)) != -1) {
         switch (choice) {
         case 'h':
             std::fputs(Usage, stdout);
             return ExitOk;
+        case OptPort:
+            if (*optarg == '\0') {
+                return BadUsage("--port needs a device");
+            }
+            command.Port = optarg;
+            break;
+        case OptRecord:
+            if (*optarg == '\0' || std::strcmp(optarg, "-") == 0) {
+                return BadUsage("--record needs a file (standard output carries the frames)");
+            }
+            command.Record = optarg;
+            break;
+        case OptChanges:
+            command.Changes = true;
+            break;
+        case OptSilence:
+            command.Silence = ParseSeconds(optarg);
+            if (!command.Silence) {
+                return BadUsage(std::string("invalid --silence '") + optarg +
+                                "': give seconds above 0, at most 86400");
+            }
+            break;
         default: // getopt_long has said what is wrong
             std::fputs(Usage, stderr);
             return ExitFailure;
@@ -71,33 +289,17 @@ int main(int argc, char* argv[]) {
     if (argc - optind > 1) {
         return BadUsage("more than one input file");
     }
-
-    const bool fromStdin = optind == argc || std::strcmp(argv[optind], "-") == 0;
-    const std::string inputName = fromStdin ? "standard input" : argv[optind];
-    int input = STDIN_FILENO;
-    if (!fromStdin) {
-        input = open(argv[optind], O_RDONLY | O_CLOEXEC);
-        if (input < 0) {
-            return Fail("cannot open " + inputName, errno);
-        }
+    if (!command.Port.empty() && argc - optind == 1) {
+        return BadUsage("--port reads the port; it takes no input file");
     }
-
-    TCaptureDecoder decoder(stdout, LocaleDecimalSeparator());
-    const int readError = decoder.FeedFrom(input);
-    const int writeError = decoder.Flush();
-    if (input != STDIN_FILENO) {
-        close(input);
+    if (command.Silence && (command.Port.empty() || !command.Changes)) {
+        return BadUsage("--silence needs --port and --changes");
     }
-    if (readError != 0) {
-        return Fail("cannot read " + inputName, readError);
+    if (argc - optind == 1 && std::strcmp(argv[optind], "-") != 0) {
+        command.Input = argv[optind];
     }
-    if (writeError != 0) {
-        return Fail("cannot write the output", writeError);
+    if (!command.Port.empty()) {
+        return ReadPort(command, argv0);
     }
-    const TFrameAssembler& assembler = decoder.Assembler();
-    std::fprintf(stderr, "bytes=%lld frames=%lld valid=%lld\n",
-                 static_cast<long long>(assembler.ByteCount()),
-                 static_cast<long long>(assembler.PacketCount()),
-                 static_cast<long long>(decoder.LineCount()));
-    return ExitOk;
+    return DecodeInput(command);
 }

@@ -1,0 +1,154 @@
+#include "PortSession.h"
+
+#include "CaptureDecoder.h"
+#include "CaptureRecorder.h"
+#include "ComPortErrors.h"
+#include "DecodeApplication.h"
+#include "PortDiagnosis.h"
+
+#include <cmath>
+#include <csignal>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+sigset_t StopSignals() {
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stopSet, signal);
+    }
+    return stopSet;
+}
+
+} // namespace
+
+void TPortSession::BlockStopSignals() {
+    const sigset_t stopSet = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
+}
+
+TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Decoder,
+                           TCaptureRecorder* Recorder, double SilenceSeconds)
+    : FApplication(Application), FDecoder(Decoder), FRecorder(Recorder),
+      FSilenceSeconds(SilenceSeconds) {
+    // The window's settings (set up in its creation handler), the port aside.
+    FPort.BaudRate = br19200;
+    FPort.Parity.Bits = prNone;
+    FPort.StopBits = sbOneStopBit;
+    FPort.DataBits = dbEight;
+    FPort.Events = evRxChar;
+    FPort.FlowControl.OutCTSFlow = false;
+    FPort.FlowControl.OutDSRFlow = false;
+    FPort.FlowControl.ControlDTR = dtrDisable;
+    FPort.FlowControl.ControlRTS = rtsDisable;
+    FPort.FlowControl.XonXoffOut = false;
+    FPort.FlowControl.XonXoffIn = false;
+    FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
+    FPort.OnDeviceLost = [this](QObject*) { Finish(TEnd::DeviceLost); };
+    FApplication.OnEscaped = [this](const char* Message) {
+        // The serial component throws "Device lost" right after telling us; that one is
+        // already handled.
+        if (!FEnded) {
+            FProblem = Message;
+            Finish(TEnd::Failed);
+        }
+    };
+
+    const sigset_t stopSet = StopSignals();
+    FSignalFd = signalfd(-1, &stopSet, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (FSignalFd >= 0) {
+        FSignalNotifier = std::make_unique<QSocketNotifier>(FSignalFd, QSocketNotifier::Read);
+        QObject::connect(FSignalNotifier.get(), &QSocketNotifier::activated, [this] {
+            signalfd_siginfo info;
+            while (read(FSignalFd, &info, sizeof info) == sizeof info) {
+            }
+            Finish(TEnd::Stopped);
+        });
+    }
+
+    FSilenceTimer.setSingleShot(true);
+    FSilenceTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&FSilenceTimer, &QTimer::timeout, [this] {
+        // Reported once; a valid frame starts the timer again.
+        FDecoder.ReportSilence(FSilenceSeconds);
+        if (FDecoder.Flush() != 0) {
+            Finish(TEnd::OutputFailed);
+        }
+    });
+}
+
+TPortSession::~TPortSession() {
+    FApplication.OnEscaped = nullptr;
+    FSignalNotifier.reset();
+    if (FSignalFd >= 0) {
+        close(FSignalFd);
+    }
+}
+
+bool TPortSession::Open(const QString& DevicePath, std::string& Problem) {
+    FPort.Port = DevicePath;
+    try {
+        FPort.SetConnected(true);
+    } catch (const EComPortExt& Error) {
+        const QString reason = TPortDiagnosis::Reason(TPortDiagnosis::Probe(DevicePath),
+                                                      QString::fromUtf8(Error.what()));
+        Problem = ("cannot open " + DevicePath + ": " + reason).toStdString();
+        return false;
+    }
+    FOpenedAt = std::chrono::steady_clock::now();
+    if (FSilenceSeconds > 0) {
+        FSilenceTimer.start(static_cast<int>(std::lround(FSilenceSeconds * 1000)));
+    }
+    return true;
+}
+
+TPortSession::TEnd TPortSession::Run(std::string& Problem) {
+    if (!FEnded) {
+        FLoop.exec();
+    }
+    FSilenceTimer.stop();
+    FPort.SetConnected(false);
+    Problem = FProblem;
+    return FEnd;
+}
+
+void TPortSession::ReceiveBytes(int Count) {
+    if (FEnded) {
+        return;
+    }
+    FBuffer.resize(static_cast<std::size_t>(Count));
+    const int got = FPort.ReadBytes(FBuffer.data(), Count);
+    if (got <= 0) {
+        return;
+    }
+    if (FRecorder != nullptr) {
+        const auto since = std::chrono::steady_clock::now() - FOpenedAt;
+        FRecorder->Append(static_cast<std::uint64_t>(
+                              std::chrono::duration_cast<std::chrono::microseconds>(since).count()),
+                          FBuffer.data(), static_cast<std::size_t>(got));
+        if (FRecorder->Flush() != 0) {
+            Finish(TEnd::RecordingFailed);
+            return;
+        }
+    }
+    const std::int64_t validBefore = FDecoder.Assembler().ValidCount();
+    FDecoder.Feed(FBuffer.data(), static_cast<std::size_t>(got));
+    if (FDecoder.Flush() != 0) {
+        Finish(TEnd::OutputFailed);
+        return;
+    }
+    if (FDecoder.Assembler().ValidCount() != validBefore && FSilenceSeconds > 0) {
+        FSilenceTimer.start();
+    }
+}
+
+void TPortSession::Finish(TEnd End) {
+    if (FEnded) {
+        return;
+    }
+    FEnded = true;
+    FEnd = End;
+    FLoop.quit();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ComPort.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCaptureDecoder;
+class TCaptureRecorder;
+class TDecodeApplication;
+
+// Reads the panel live from a serial port through the serial component, with the window's
+// line settings (19200 bit/s, 8N1, no flow control, DTR and RTS off; nothing is sent),
+// feeding the decoder and the recording as bytes arrive, until a stop signal or the loss of
+// the device.
+class TPortSession {
+public:
+    enum class TEnd { Stopped, DeviceLost, OutputFailed, RecordingFailed, Failed };
+
+    // Blocks SIGINT, SIGTERM and SIGHUP, which the session then takes from a signalfd on
+    // its event loop: a stop is handled between two receive events, never inside one. Call
+    // before any thread starts, so that every thread has them blocked.
+    static void BlockStopSignals();
+
+    // SilenceSeconds: the time without a valid frame after which the decoder reports
+    // silence; 0 for never.
+    TPortSession(TDecodeApplication& Application, TCaptureDecoder& Decoder,
+                 TCaptureRecorder* Recorder, double SilenceSeconds);
+    ~TPortSession();
+    TPortSession(const TPortSession&) = delete;
+    TPortSession& operator=(const TPortSession&) = delete;
+
+    // Opens the device. False when it cannot be opened; Problem then says why, in the words
+    // of TPortDiagnosis: "cannot open /dev/ttyUSB0: no such device".
+    bool Open(const QString& DevicePath, std::string& Problem);
+    // Runs until the end; Problem holds an escaped failure's message for TEnd::Failed.
+    TEnd Run(std::string& Problem);
+
+private:
+    void ReceiveBytes(int Count);
+    void Finish(TEnd End);
+
+    TDecodeApplication& FApplication;
+    TCaptureDecoder& FDecoder;
+    TCaptureRecorder* FRecorder;
+    double FSilenceSeconds;
+    TComPort FPort;
+    QEventLoop FLoop;
+    QTimer FSilenceTimer;
+    int FSignalFd = -1;
+    std::unique_ptr<QSocketNotifier> FSignalNotifier;
+    std::vector<std::uint8_t> FBuffer;
+    std::chrono::steady_clock::time_point FOpenedAt;
+    bool FEnded = false;
+    TEnd FEnd = TEnd::Stopped;
+    std::string FProblem;
+};
