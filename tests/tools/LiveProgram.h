@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A program that runs beside the test (the simulator on its pseudo-terminal, a decoder on
+// the port) while the test waits on what it prints. Every wait has a limit; a program still
+// running when the object goes is killed.
+class TLiveProgram {
+public:
+    TLiveProgram(const QString& Program, const QStringList& Arguments);
+    ~TLiveProgram();
+    TLiveProgram(const TLiveProgram&) = delete;
+    TLiveProgram& operator=(const TLiveProgram&) = delete;
+
+    qint64 Pid() const { return FProcess.processId(); }
+    // The first line on standard output, without its line end; empty if none came in time.
+    QString FirstLine();
+    // Waits until Count lines in all have come on standard output.
+    bool WaitForLines(int Count);
+    void Signal(int Number);
+    // The exit status once it has ended; -1 if it did not end normally in time.
+    int Finish();
+    // Everything on standard output, and on standard error, so far.
+    QByteArray Output();
+    QString Errors();
+
+private:
+    QProcess FProcess;
+    QByteArray FOutput;
+    QByteArray FErrors;
+};
