@@ -15,6 +15,7 @@ namespace {
 
 const std::string Decoder = RXP4417_DECODE;
 const std::string Python = RXP4417_PYTHON;
+const std::string Simulator = RXP4417_SIM;
 const std::string SourceDir = RXP4417_SOURCE_DIR;
 const std::string SampleCapture = SourceDir + "/samples/sample-capture.bin";
 const std::string SampleLines = SourceDir + "/samples/sample-capture.jsonl";
@@ -111,6 +112,39 @@ const TFailureCase FailureCases[] = {
      "rxp4417-decode: option '--help' doesn't allow an argument\n",
      true},
     {"two_files", {"a.bin", "b.bin"}, "rxp4417-decode: more than one input file\n", true},
+    {"port_and_file",
+     {"--port", "ttyUSB0", "a.bin"},
+     "rxp4417-decode: --port reads the port; it takes no input file\n",
+     true},
+    {"port_empty", {"--port", ""}, "rxp4417-decode: --port needs a device\n", true},
+    {"port_without_device",
+     {"--port"},
+     "rxp4417-decode: option '--port' requires an argument\n",
+     true},
+    {"record_to_standard_output",
+     {"--record", "-", SampleCapture},
+     "rxp4417-decode: --record needs a file (standard output carries the frames)\n",
+     true},
+    {"record_in_a_missing_directory",
+     {"--record", "no/such/dir/panel.capture", SampleCapture},
+     "rxp4417-decode: cannot create no/such/dir/panel.capture: No such file or directory\n",
+     false},
+    {"silence_without_port",
+     {"--changes", "--silence", "2", SampleCapture},
+     "rxp4417-decode: --silence needs --port and --changes\n",
+     true},
+    {"silence_without_changes",
+     {"--port", "ttyUSB0", "--silence", "2"},
+     "rxp4417-decode: --silence needs --port and --changes\n",
+     true},
+    {"silence_not_a_number",
+     {"--port", "ttyUSB0", "--changes", "--silence", "soon"},
+     "rxp4417-decode: invalid --silence 'soon': give seconds above 0, at most 86400\n",
+     true},
+    {"silence_zero",
+     {"--port", "ttyUSB0", "--changes", "--silence", "0"},
+     "rxp4417-decode: invalid --silence '0': give seconds above 0, at most 86400\n",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeToolFailure, testing::ValuesIn(FailureCases),
@@ -247,6 +281,155 @@ TEST(DecodeTool, OutputIsValidJsonWhateverTheFramesHold) {
     const TProgramResult checked = RunProgram(check);
     EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
     EXPECT_EQ(checked.Out, lineCount + "\n");
+}
+
+// The new options add the link's health to the statistics line.
+const std::string SampleHealthStats =
+    "bytes=1253 frames=16 valid=12 crc_errors=4 resyncs=2 skipped=23\n";
+
+TEST(DecodeTool, ARecordingOfAFileDecodesAsTheFileDoes) {
+    const TTempDir dir;
+    const std::string recording = dir.File("sample.capture");
+    const TProgramResult recorded = RunDecoder({"--record", recording, SampleCapture});
+    EXPECT_EQ(recorded.ExitCode, 0);
+    EXPECT_EQ(recorded.Out, ReadFile(SampleLines));
+    EXPECT_EQ(recorded.Err, SampleHealthStats);
+    EXPECT_TRUE(ReadFile(recording).starts_with("RXP4417 timed capture 1\n"));
+
+    const TProgramResult decoded = RunDecoder({recording});
+    EXPECT_EQ(decoded.ExitCode, 0);
+    EXPECT_EQ(decoded.Out, ReadFile(SampleLines));
+    EXPECT_EQ(decoded.Err, SampleStats);
+
+    // Cut short, as by a recorder killed while writing.
+    std::string damaged = ReadFile(recording);
+    damaged.resize(damaged.size() - 10);
+    const TProgramResult cut = RunDecoder({dir.Write("cut.capture", damaged)});
+    EXPECT_EQ(cut.ExitCode, 1);
+    EXPECT_TRUE(cut.Err.starts_with("rxp4417-decode: " + dir.File("cut.capture") +
+                                    ": the record at byte 24 is cut short: 1243 of 1253 bytes\n"
+                                    "bytes=1243 frames="))
+        << cut.Err;
+    EXPECT_TRUE(ReadFile(SampleLines).starts_with(cut.Out)) << "the frames before the damage";
+}
+
+TEST(DecodeTool, ARecordingNeverOverwritesItsInput) {
+    const TTempDir dir;
+    const std::string copy = dir.Write("capture.bin", ReadFile(SampleCapture));
+    TProgramRun run;
+    run.Args = DecoderArgs({"--record", "./capture.bin", copy});
+    run.Directory = dir.Path();
+    const TProgramResult result = RunProgram(run);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "rxp4417-decode: the recording ./capture.bin would overwrite the input\n");
+    EXPECT_TRUE(ReadFile(copy) == ReadFile(SampleCapture));
+}
+
+// A scripted evening: zone 3 goes into alarm while an SMS goes out, the alarm clears as the
+// mains fail, nothing happens for two frames, then group 1 is disarmed.
+constexpr const char* EveningScenario =
+    R"({"clock": "2024-03-15T08:30:00", "clock_step_s": 1, "balance": "123,45р"})"
+    "\n"
+    R"({"zone_alarm": [3], "sms": {"user": 1}, "time_to_end": 30})"
+    "\n"
+    R"({"time_to_end": 29})"
+    "\n"
+    R"({"zone_alarm": [], "sms": null, "time_to_end": 0, "troubles": [5]})"
+    "\n"
+    R"({"repeat": 2})"
+    "\n"
+    R"({"group1_armed": false})"
+    "\n";
+
+// The timeline's lines, the PC time taken out of each (checked for its form).
+std::vector<std::string> TimelineLines(const std::string& Output) {
+    static const std::regex pcTime(
+        R"re(^\{"pc_time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d",)re");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = Output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = Output.substr(start, end - start);
+        EXPECT_TRUE(std::regex_search(line, pcTime)) << line;
+        lines.push_back(std::regex_replace(line, pcTime, "{"));
+    }
+    EXPECT_EQ(start, Output.size()) << "the output ends with a whole line";
+    return lines;
+}
+
+std::vector<std::string> EveningTimeline(bool Timed) {
+    const auto at = [Timed](const char* Seconds) {
+        return Timed ? std::string(R"("capture_s":)") + Seconds + "," : std::string();
+    };
+    std::vector<std::string> lines = {
+        "{" + at("0.25") +
+            R"("time":"08:30:01 15/03/2024","changes":[)"
+            R"({"item":"zone 3 alarm","old":"","new":"Тревога"},)"
+            R"({"item":"time_to_end","old":"","new":"30"},)"
+            R"({"item":"activity","old":"","new":"Отправка СМС пользователю [1]"}]})",
+        "{" + at("0.5") +
+            R"("time":"08:30:02 15/03/2024","changes":[)"
+            R"({"item":"time_to_end","old":"30","new":"29"}]})",
+        R"({"event":"link","crc_errors":0,"resyncs":0,"skipped":5})",
+        "{" + at("0.75") +
+            R"("time":"08:30:03 15/03/2024","changes":[)"
+            R"({"item":"zone 3 alarm","old":"Тревога","new":""},)"
+            R"({"item":"trouble: Нет сети 220В","old":"0","new":"1"},)"
+            R"({"item":"time_to_end","old":"29","new":""},)"
+            R"({"item":"activity","old":"Отправка СМС пользователю [1]","new":""}]})",
+        "{" + at("1.5") +
+            R"("time":"08:30:06 15/03/2024","changes":[)"
+            R"({"item":"group1","old":"Поставлена под охрану","new":"Снята с охраны"}]})",
+    };
+    if (Timed) {
+        lines.erase(lines.begin() + 2); // no noise in the simulator's own stream
+    }
+    return lines;
+}
+
+TEST(DecodeTool, TheTimelineOfAScriptedScenario) {
+    const TTempDir dir;
+    const std::string scenario = dir.Write("evening.jsonl", EveningScenario);
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed capture" : "raw capture with noise");
+        TProgramRun simulate;
+        simulate.Args = {Simulator,  "--scenario",          scenario, "--interval", "250",
+                         "--output", dir.File("stream.bin")};
+        if (timed) {
+            simulate.Args.push_back("--timed");
+        }
+        const TProgramResult simulated = RunProgram(simulate);
+        ASSERT_EQ(simulated.ExitCode, 0) << simulated.Err;
+        std::string stream = ReadFile(dir.File("stream.bin"));
+        if (!timed) {
+            ASSERT_EQ(stream.size(), 7u * 80);
+            stream.insert(3 * 80, "\x00\x11\x22\x33\x44", 5); // noise after the third frame
+        }
+
+        const TProgramResult result = RunDecoder({"--changes", dir.Write("evening.bin", stream)});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(result.Err,
+                  timed ? "bytes=560 frames=7 valid=7 crc_errors=0 resyncs=0 skipped=0\n"
+                        : "bytes=565 frames=7 valid=7 crc_errors=0 resyncs=0 skipped=5\n");
+        std::vector<std::string> lines = TimelineLines(result.Out);
+        ASSERT_FALSE(lines.empty());
+        // The whole state first: every item from "".
+        const std::string state = lines.front();
+        EXPECT_TRUE(state.starts_with("{" + std::string(timed ? R"("capture_s":0,)" : "") +
+                                      R"("time":"08:30:00 15/03/2024","changes":[)"
+                                      R"({"item":"zone 1 state","old":"","new":"Норма"},)"))
+            << state;
+        EXPECT_TRUE(state.ends_with(R"({"item":"balance","old":"","new":"123,45р"}]})")) << state;
+        std::size_t items = 0;
+        for (std::size_t at = 0; (at = state.find(R"({"item":)", at)) != std::string::npos; ++at) {
+            ++items;
+        }
+        EXPECT_EQ(items, 44u);
+        EXPECT_EQ(state.find(R"("old":"Н)"), std::string::npos) << "nothing before the state";
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, EveningTimeline(timed));
+    }
 }
 
 } // namespace
