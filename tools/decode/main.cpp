@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -44,20 +45,22 @@ constexpr const char* Usage =
     "--timed) is decoded from the bytes of its records; any other file is a raw\n"
     "capture.\n"
     "\n"
-    "  --port DEVICE      read the serial port DEVICE live, as the monitor does (19200\n"
-    "                     bit/s, 8N1, nothing sent), printing frames as they arrive,\n"
-    "                     until interrupted (Ctrl+C, SIGTERM, SIGHUP); a DEVICE without\n"
-    "                     a \"/\" is taken from /dev\n"
-    "  --record FILE      save every byte received to FILE as a timed capture, which\n"
-    "                     rxp4417-sim --replay plays back; bytes from a regular file are\n"
-    "                     saved at time 0 (a file holds no timing), from a timed capture\n"
-    "                     with their own times, from a pipe with the time they came\n"
-    "  --changes          print the panel's event timeline instead of every frame: one\n"
-    "                     line per frame that changed an item, the first frame giving\n"
-    "                     the whole state, each line with the PC's time; and the link's\n"
-    "                     health as events\n"
-    "  --silence SECONDS  with --port and --changes: a \"no frame\" event after SECONDS\n"
-    "                     without a valid frame (default 3), once until frames resume\n"
+    "  --port DEVICE      read the serial port DEVICE live, as the monitor does\n"
+    "                     (19200 bit/s, 8N1, nothing sent), printing frames as\n"
+    "                     they arrive, until interrupted (Ctrl+C, SIGTERM,\n"
+    "                     SIGHUP); a DEVICE without a \"/\" is taken from /dev\n"
+    "  --record FILE      save every byte received to FILE as a timed capture,\n"
+    "                     which rxp4417-sim --replay plays back: bytes from a\n"
+    "                     regular file at time 0 (a file holds no timing), from\n"
+    "                     a timed capture with their own times, from a pipe with\n"
+    "                     the time they came\n"
+    "  --changes          print the panel's event timeline instead of every frame:\n"
+    "                     one line per frame that changed an item, the first frame\n"
+    "                     giving the whole state, each line with the PC's time;\n"
+    "                     and the link's health as events\n"
+    "  --silence SECONDS  with --port and --changes: a \"no frame\" event after\n"
+    "                     SECONDS without a valid frame (default 3), once until\n"
+    "                     frames resume\n"
     "  -h, --help         print this help and exit\n"
     "\n"
     "With --port, --record or --changes the statistics line goes on with\n"
@@ -120,7 +123,9 @@ QString DevicePath(const std::string& Port) {
     if (Port.find('/') == std::string::npos) {
         return QString::fromStdString("/dev/" + Port);
     }
-    return QString::fromStdString(std::filesystem::absolute(Port).lexically_normal().string());
+    std::error_code error; // no working directory: the path as given
+    const std::filesystem::path path = std::filesystem::absolute(Port, error);
+    return QString::fromStdString(error ? Port : path.lexically_normal().string());
 }
 
 void PrintStatistics(const TCaptureDecoder& Decoder, bool WithLinkHealth) {
