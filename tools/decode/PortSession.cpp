@@ -66,6 +66,10 @@ TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Dec
             }
             Finish(TEnd::Stopped);
         });
+    } else {
+        // Without the descriptor a blocked signal would never be seen: let it end the
+        // program the ordinary way, without the statistics, rather than not at all.
+        pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
     }
 
     FSilenceTimer.setSingleShot(true);
