@@ -73,6 +73,19 @@ std::int32_t BaudRateValue(TBaudRate Rate, std::int32_t CustomRate) {
     return Rate == brCustom ? CustomRate : BaudRates[Rate];
 }
 
+void TComPortSettings::UsePanelLine() {
+    BaudRate = br19200;
+    Parity.Bits = prNone;
+    StopBits = sbOneStopBit;
+    DataBits = dbEight;
+    FlowControl.OutCTSFlow = false;
+    FlowControl.OutDSRFlow = false;
+    FlowControl.ControlDTR = dtrDisable;
+    FlowControl.ControlRTS = rtsDisable;
+    FlowControl.XonXoffOut = false;
+    FlowControl.XonXoffIn = false;
+}
+
 TFlowControl TComPortSettings::FlowControlSummary() const {
     const TComFlowControl& flow = FlowControl;
     if (flow.ControlRTS == rtsHandshake && flow.OutCTSFlow && !flow.XonXoffIn && !flow.XonXoffOut) {

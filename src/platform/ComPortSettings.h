@@ -66,6 +66,10 @@ struct TComPortSettings {
     TComFlowControl FlowControl;
     TComBuffer Buffer;
 
+    // The line the panel speaks: 19200 bit/s, 8 data bits, no parity, one stop bit,
+    // no flow control of any kind, DTR and RTS held inactive. The port is left alone.
+    void UsePanelLine();
+
     // The flow-control summary of ControlRTS, OutCTSFlow, XonXoffIn and XonXoffOut.
     TFlowControl FlowControlSummary() const;
     // Applies a summary read back from a file; fcCustom leaves the flags alone.

@@ -205,18 +205,9 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     if (FPortLister) {
         FComPort->SetPortLister(FPortLister);
     }
-    FComPort->BaudRate = br19200;
+    FComPort->UsePanelLine();
     FComPort->Port = QStringLiteral("COM1");
-    FComPort->Parity.Bits = prNone;
-    FComPort->StopBits = sbOneStopBit;
-    FComPort->DataBits = dbEight;
     FComPort->Events = {evRxChar};
-    FComPort->FlowControl.OutCTSFlow = false;
-    FComPort->FlowControl.OutDSRFlow = false;
-    FComPort->FlowControl.ControlDTR = dtrDisable;
-    FComPort->FlowControl.ControlRTS = rtsDisable;
-    FComPort->FlowControl.XonXoffOut = false;
-    FComPort->FlowControl.XonXoffIn = false;
     FComPort->OnRxChar = [this](QObject* Sender, int Count) { ComPortRxChar(Sender, Count); };
     FComPort->OnDeviceLost = [this](QObject*) { ShowDisconnected(); };
     if (QFile::exists(ConfigFileName)) {

@@ -48,17 +48,8 @@ double ProcessCpuSeconds() {
 
 // The line settings the monitor window gives the component.
 void ApplyWindowSettings(TComPort& Port) {
-    Port.BaudRate = br19200;
-    Port.Parity.Bits = prNone;
-    Port.StopBits = sbOneStopBit;
-    Port.DataBits = dbEight;
+    Port.UsePanelLine();
     Port.Events = evRxChar;
-    Port.FlowControl.OutCTSFlow = false;
-    Port.FlowControl.OutDSRFlow = false;
-    Port.FlowControl.ControlDTR = dtrDisable;
-    Port.FlowControl.ControlRTS = rtsDisable;
-    Port.FlowControl.XonXoffOut = false;
-    Port.FlowControl.XonXoffIn = false;
 }
 
 // A component on a fresh pseudo-terminal whose handler reads every announced byte, as

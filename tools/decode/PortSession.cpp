@@ -34,17 +34,8 @@ TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Dec
     : FApplication(Application), FDecoder(Decoder), FRecorder(Recorder),
       FSilenceSeconds(SilenceSeconds) {
     // The window's settings (set up in its creation handler), the port aside.
-    FPort.BaudRate = br19200;
-    FPort.Parity.Bits = prNone;
-    FPort.StopBits = sbOneStopBit;
-    FPort.DataBits = dbEight;
+    FPort.UsePanelLine();
     FPort.Events = evRxChar;
-    FPort.FlowControl.OutCTSFlow = false;
-    FPort.FlowControl.OutDSRFlow = false;
-    FPort.FlowControl.ControlDTR = dtrDisable;
-    FPort.FlowControl.ControlRTS = rtsDisable;
-    FPort.FlowControl.XonXoffOut = false;
-    FPort.FlowControl.XonXoffIn = false;
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
     FPort.OnDeviceLost = [this](QObject*) { Finish(TEnd::DeviceLost); };
     FApplication.OnEscaped = [this](const char* Message) {
