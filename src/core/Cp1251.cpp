@@ -83,12 +83,6 @@ void TCp1251::AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::stri
     }
 }
 
-std::string TCp1251::ToUtf8(const std::uint8_t* Data, std::size_t Length) const {
-    std::string text;
-    AppendUtf8(Data, Length, text);
-    return text;
-}
-
 std::string TCp1251::FromUtf8(std::string_view Text) const {
     TIconv fromUtf8(CodePage, "UTF-8");
     std::string result;

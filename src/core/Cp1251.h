@@ -14,7 +14,6 @@ public:
     // Throws std::runtime_error when the system has no converter for the code page.
     TCp1251();
 
-    std::string ToUtf8(const std::uint8_t* Data, std::size_t Length) const;
     // Appends the UTF-8 text of Data to Out.
     void AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const;
     // UTF-8 -> code page 1251; characters the code page lacks become '?'.

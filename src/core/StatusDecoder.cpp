@@ -70,90 +70,82 @@ TStatusTexts TStatusDecoder::Decode(const std::uint8_t* Frame) const {
 
 void TStatusDecoder::Decode(const std::uint8_t* Frame, TStatusTexts& Out) const {
     using F = TStatusFields;
+    const F f = F::Parse(Frame);
 
     Out.Time.clear();
-    AppendPadded(Out.Time, Frame[F::HOURS], 2);
+    AppendPadded(Out.Time, f.Hours, 2);
     Out.Time.push_back(':');
-    AppendPadded(Out.Time, Frame[F::MINUTES], 2);
+    AppendPadded(Out.Time, f.Minutes, 2);
     Out.Time.push_back(':');
-    AppendPadded(Out.Time, Frame[F::SECONDS], 2);
+    AppendPadded(Out.Time, f.Seconds, 2);
     Out.Time.push_back(' ');
-    AppendPadded(Out.Time, Frame[F::DAY], 2);
+    AppendPadded(Out.Time, f.Day, 2);
     Out.Time.push_back('/');
-    AppendPadded(Out.Time, Frame[F::MONTH], 2);
+    AppendPadded(Out.Time, f.Month, 2);
     Out.Time.push_back('/');
-    AppendPadded(Out.Time, Frame[F::YEAR] + 2000u, 4);
+    AppendPadded(Out.Time, f.Year + 2000u, 4);
 
-    const std::uint8_t fault = Frame[F::ZONE_FAULT_MASK];
-    const std::uint8_t open = Frame[F::ZONE_BREAK_MASK];
-    const std::uint8_t alarm = Frame[F::ZONE_ALARM_MASK];
-    const std::uint8_t enabled = Frame[F::ZONE_ENABLED_MASK];
     for (int zone = 0; zone < F::ZONE_COUNT; ++zone) {
         const std::uint8_t mask = static_cast<std::uint8_t>(1u << zone);
         TZoneTexts& z = Out.Zones[zone];
-        Assign(z.State, !(fault & mask) ? Normal : (open & mask) ? OpenLine : ShortCircuit);
-        Assign(z.Alarm, (alarm & mask) ? Alarm : std::string_view());
-        Assign(z.Masked, (enabled & mask) ? std::string_view() : Bypass);
-        z.Voltage = FormatVoltage(Frame[F::ZONE_VOLTAGE + zone]);
+        Assign(z.State, !(f.ZoneFaultMask & mask)  ? Normal
+                        : (f.ZoneBreakMask & mask) ? OpenLine
+                                                   : ShortCircuit);
+        Assign(z.Alarm, (f.ZoneAlarmMask & mask) ? Alarm : std::string_view());
+        Assign(z.Masked, (f.ZoneEnabledMask & mask) ? std::string_view() : Bypass);
+        z.Voltage = FormatVoltage(f.ZoneVoltage[zone]);
     }
 
-    const std::uint8_t ext = Frame[F::EXT_FLAGS];
     Out.Troubles =
-        static_cast<std::uint16_t>(Frame[F::TROUBLES] | ((ext & F::EXT_TROUBLE8) ? 0x100 : 0) |
-                                   ((ext & F::EXT_TROUBLE9) ? 0x200 : 0));
+        static_cast<std::uint16_t>(f.Troubles | ((f.ExtFlags & F::EXT_TROUBLE8) ? 0x100 : 0) |
+                                   ((f.ExtFlags & F::EXT_TROUBLE9) ? 0x200 : 0));
 
     Out.Temperature.clear();
-    if (static_cast<std::int8_t>(Frame[F::TEMPERATURE]) != F::NO_TEMPERATURE) {
-        AppendInt(Out.Temperature, static_cast<std::int8_t>(Frame[F::TEMPERATURE]));
+    if (f.Temperature != F::NO_TEMPERATURE) {
+        AppendInt(Out.Temperature, f.Temperature);
     }
 
-    const std::uint8_t modemState = Frame[F::MODEM_STATE];
-    if (modemState < MODEM_STATE_COUNT) {
-        Assign(Out.ModemState, ModemStateNames[modemState]);
+    if (f.ModemState < MODEM_STATE_COUNT) {
+        Assign(Out.ModemState, ModemStateNames[f.ModemState]);
     } else {
         Out.ModemState.clear();
         Out.ModemState.push_back('#');
-        AppendInt(Out.ModemState, modemState);
+        AppendInt(Out.ModemState, f.ModemState);
     }
 
     Out.GsmLevel.clear();
-    AppendInt(Out.GsmLevel, Frame[F::GSM_LEVEL]);
+    AppendInt(Out.GsmLevel, f.GsmLevel);
     Out.GsmLevel.push_back('%');
 
-    Out.Voltage = FormatVoltage(Frame[F::SUPPLY_VOLTAGE]);
+    Out.Voltage = FormatVoltage(f.SupplyVoltage);
 
     Out.TimeToEndOperation.clear();
-    const std::uint8_t timeToEnd = Frame[F::TIME_TO_END];
-    if (timeToEnd != NoOperationA && timeToEnd != NoOperationB) {
-        AppendInt(Out.TimeToEndOperation, timeToEnd);
+    if (f.TimeToEnd != NoOperationA && f.TimeToEnd != NoOperationB) {
+        AppendInt(Out.TimeToEndOperation, f.TimeToEnd);
     }
 
-    const long logBegin = Frame[F::LOG_BEGIN] | (Frame[F::LOG_BEGIN + 1] << 8);
-    const long logEnd = Frame[F::LOG_END] | (Frame[F::LOG_END + 1] << 8);
+    // Both unsigned 16-bit, subtracted as signed: negative when the end is below the start.
     Out.EventsInLog.clear();
-    AppendInt(Out.EventsInLog, logEnd - logBegin);
+    AppendInt(Out.EventsInLog, static_cast<long>(f.LogEnd) - static_cast<long>(f.LogBegin));
 
-    const std::uint8_t state = Frame[F::STATE_FLAGS];
-    const std::uint8_t recipient = Frame[F::SMS_RECIPIENT];
-    if (recipient != F::NO_SMS_RECIPIENT) {
-        Assign(Out.State, (ext & F::EXT_ACCESS_SMS) ? SendingAccessSms : SendingUserSms);
-        AppendInt(Out.State, recipient + 1);
+    if (f.SmsRecipient != F::NO_SMS_RECIPIENT) {
+        Assign(Out.State, (f.ExtFlags & F::EXT_ACCESS_SMS) ? SendingAccessSms : SendingUserSms);
+        AppendInt(Out.State, f.SmsRecipient + 1);
         Out.State.push_back(']');
-    } else if (ext & F::EXT_GPRS) {
+    } else if (f.ExtFlags & F::EXT_GPRS) {
         Assign(Out.State, SendingGprs);
-    } else if (ext & F::EXT_ACCESS_SMS) {
+    } else if (f.ExtFlags & F::EXT_ACCESS_SMS) {
         Assign(Out.State, SendingServiceSms);
-    } else if (state & F::STATE_VOICE_CALL) {
+    } else if (f.StateFlags & F::STATE_VOICE_CALL) {
         Assign(Out.State, VoiceCall);
     } else {
         Out.State.clear();
     }
 
-    Assign(Out.Group1, (state & F::STATE_GROUP1_DISARMED) ? Disarmed : Armed);
-    Assign(Out.Group2, (state & F::STATE_GROUP2_DISARMED) ? Disarmed : Armed);
+    Assign(Out.Group1, (f.StateFlags & F::STATE_GROUP1_DISARMED) ? Disarmed : Armed);
+    Assign(Out.Group2, (f.StateFlags & F::STATE_GROUP2_DISARMED) ? Disarmed : Armed);
 
     Out.Balance.clear();
-    const std::size_t balanceLength =
-        std::min<std::size_t>(Frame[F::BALANCE_LENGTH], F::BALANCE_CAPACITY);
-    FCodePage.AppendUtf8(Frame + F::BALANCE_TEXT, balanceLength, Out.Balance);
+    const std::size_t balanceLength = std::min<std::size_t>(f.BalanceLength, F::BALANCE_CAPACITY);
+    FCodePage.AppendUtf8(f.BalanceText.data(), balanceLength, Out.Balance);
 }

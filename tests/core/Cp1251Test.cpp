@@ -11,6 +11,12 @@ namespace {
 
 const std::string Replacement = "\uFFFD";
 
+std::string ToUtf8(const TCp1251& CodePage, const std::uint8_t* Data, std::size_t Length) {
+    std::string text;
+    CodePage.AppendUtf8(Data, Length, text);
+    return text;
+}
+
 // What the system's converter makes of one byte; the replacement character
 // when the code page leaves the byte undefined.
 std::string IconvOfByte(std::uint8_t Byte) {
@@ -34,7 +40,7 @@ TEST(Cp1251, UpperHalfMatchesTheSystemConverter) {
     const TCp1251 codePage;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const std::uint8_t value = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(codePage.ToUtf8(&value, 1), IconvOfByte(value)) << "byte 0x" << std::hex << byte;
+        EXPECT_EQ(ToUtf8(codePage, &value, 1), IconvOfByte(value)) << "byte 0x" << std::hex << byte;
     }
 }
 
@@ -50,7 +56,7 @@ TEST(Cp1251, KnownCharacters) {
     const TCp1251 codePage;
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Byte));
-        EXPECT_EQ(codePage.ToUtf8(&c.Byte, 1), c.Utf8);
+        EXPECT_EQ(ToUtf8(codePage, &c.Byte, 1), c.Utf8);
     }
 }
 
@@ -58,14 +64,14 @@ TEST(Cp1251, AsciiPassesThroughUnchanged) {
     const TCp1251 codePage;
     for (int byte = 0; byte < 0x80; ++byte) {
         const std::uint8_t value = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(codePage.ToUtf8(&value, 1), std::string(1, static_cast<char>(byte)));
+        EXPECT_EQ(ToUtf8(codePage, &value, 1), std::string(1, static_cast<char>(byte)));
     }
 }
 
 TEST(Cp1251, CyrillicBalance) {
     const std::uint8_t balance[] = {'1', '2', '3', ',', '4', '5', 0xF0};
     const TCp1251 codePage;
-    EXPECT_EQ(codePage.ToUtf8(balance, sizeof balance), "123,45р");
+    EXPECT_EQ(ToUtf8(codePage, balance, sizeof balance), "123,45р");
     std::string out = "Баланс: ";
     codePage.AppendUtf8(balance, sizeof balance, out);
     EXPECT_EQ(out, "Баланс: 123,45р");
@@ -78,7 +84,7 @@ TEST(Cp1251, FromUtf8ReversesEveryDefinedByte) {
         if (value == 0x98) {
             continue; // undefined: it has no character to come back from
         }
-        EXPECT_EQ(codePage.FromUtf8(codePage.ToUtf8(&value, 1)),
+        EXPECT_EQ(codePage.FromUtf8(ToUtf8(codePage, &value, 1)),
                   std::string(1, static_cast<char>(value)))
             << "byte 0x" << std::hex << byte;
     }
