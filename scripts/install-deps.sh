@@ -2,8 +2,24 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Runs as root, or through sudo for anyone else.
 set -eu
-packages="cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev \
-libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format fonts-dejavu-core fonts-liberation2 locales"
+# One package a line, so that additions stay apart.
+packages="
+cmake
+g++
+make
+pkg-config
+qt6-base-dev
+qt6-serialport-dev
+libgl-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+python3
+clang-format
+fonts-dejavu-core
+fonts-liberation2
+locales
+"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
