@@ -1,7 +1,7 @@
 #include "Crc8.h"
 
 #include <array>
-#include <cstddef>
+#include <cassert>
 
 namespace {
 
@@ -16,35 +16,37 @@ constexpr std::uint8_t UpdateBitwise(std::uint8_t Value, std::uint8_t Crc) {
     return Crc;
 }
 
+using TTable = std::array<std::uint8_t, 256>;
+
 // The table is the bitwise definition evaluated for every value of (Crc ^ Value),
 // so both forms agree by construction.
-constexpr std::array<std::uint8_t, 256> MakeTable() {
-    std::array<std::uint8_t, 256> table{};
+constexpr TTable MakeTable() {
+    TTable table{};
     for (int i = 0; i < 256; ++i) {
         table[i] = UpdateBitwise(static_cast<std::uint8_t>(i), 0);
     }
     return table;
 }
 
-constexpr std::array<std::uint8_t, 256> Table = MakeTable();
+constexpr TTable Table = MakeTable();
 
-// Slicing by eight: the checksum is linear, so eight bytes can be folded at
-// once. Slices[k][x] is the running value x carried through k + 1 more bytes
-// of zero; the eight look-ups of a block do not wait on each other, where
-// the byte-wise loop waits on the previous look-up every byte. The frame
-// assembler checks every frame this way, so this is its main cost.
-constexpr std::array<std::array<std::uint8_t, 256>, 8> MakeSlices() {
-    std::array<std::array<std::uint8_t, 256>, 8> slices{};
-    slices[0] = Table;
-    for (int k = 1; k < 8; ++k) {
+// The checksum is linear and starts from 0, so a block's checksum is the XOR
+// of what each of its bytes contributes alone, and a byte's contribution
+// depends only on its value and on how many bytes follow it.
+// Trailing[k][x] is the checksum of the byte x followed by k zero bytes: the
+// running value x carried through k + 1 more bytes of zero.
+constexpr std::array<TTable, CRC8_FRONT_LIMIT> MakeTrailing() {
+    std::array<TTable, CRC8_FRONT_LIMIT> trailing{};
+    trailing[0] = Table;
+    for (std::size_t k = 1; k < trailing.size(); ++k) {
         for (int i = 0; i < 256; ++i) {
-            slices[k][i] = Table[slices[k - 1][i]];
+            trailing[k][i] = Table[trailing[k - 1][i]];
         }
     }
-    return slices;
+    return trailing;
 }
 
-constexpr std::array<std::array<std::uint8_t, 256>, 8> Slices = MakeSlices();
+constexpr std::array<TTable, CRC8_FRONT_LIMIT> Trailing = MakeTrailing();
 
 } // namespace
 
@@ -52,16 +54,33 @@ void UpdateCrc8(std::uint8_t Value, std::uint8_t& Crc) {
     Crc = Table[Crc ^ Value];
 }
 
-std::uint8_t Crc8(const std::uint8_t* Data, std::uint8_t Length) {
-    std::uint8_t crc = 0;
-    std::size_t left = Length;
-    for (; left >= 8; left -= 8, Data += 8) {
-        crc = Slices[7][crc ^ Data[0]] ^ Slices[6][Data[1]] ^ Slices[5][Data[2]] ^
-              Slices[4][Data[3]] ^ Slices[3][Data[4]] ^ Slices[2][Data[5]] ^ Slices[1][Data[6]] ^
-              Slices[0][Data[7]];
+void UpdateCrc8(const std::uint8_t* Data, std::size_t Length, std::uint8_t& Crc) {
+    std::uint8_t crc = Crc;
+    // Slicing by eight: the eight look-ups of a block do not wait on each other,
+    // where the byte-wise loop waits on the previous look-up every byte. The
+    // frame assembler checks every frame this way, so this is its main cost.
+    for (; Length >= 8; Length -= 8, Data += 8) {
+        crc = Trailing[7][crc ^ Data[0]] ^ Trailing[6][Data[1]] ^ Trailing[5][Data[2]] ^
+              Trailing[4][Data[3]] ^ Trailing[3][Data[4]] ^ Trailing[2][Data[5]] ^
+              Trailing[1][Data[6]] ^ Trailing[0][Data[7]];
     }
-    for (; left > 0; --left, ++Data) {
+    for (; Length > 0; --Length, ++Data) {
         crc = Table[crc ^ *Data];
     }
+    Crc = crc;
+}
+
+std::uint8_t Crc8(const std::uint8_t* Data, std::uint8_t Length) {
+    std::uint8_t crc = 0;
+    UpdateCrc8(Data, Length, crc);
     return crc;
+}
+
+std::uint8_t Crc8WithoutFront(std::uint8_t Crc, const std::uint8_t* Data, std::size_t Count,
+                              std::size_t Length) {
+    assert(Count <= Length && Length <= CRC8_FRONT_LIMIT);
+    for (std::size_t i = 0; i < Count; ++i) {
+        Crc ^= Trailing[Length - 1 - i][Data[i]];
+    }
+    return Crc;
 }

@@ -49,7 +49,11 @@ void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) 
 
 void TFrameAssembler::CompleteFrame() {
     ++FPacketCount;
-    if (Crc8(FBuffer, CHECKSUM_LENGTH) == FBuffer[FRAME_SIZE - 1]) {
+    std::uint8_t crc = FCrc;
+    UpdateCrc8(FBuffer + FCrcLength, static_cast<std::size_t>(CHECKSUM_LENGTH - FCrcLength), crc);
+    FCrc = 0;
+    FCrcLength = 0;
+    if (crc == FBuffer[FRAME_SIZE - 1]) {
         ++FValidCount;
         // Back to hunting before the handler runs: should it throw, the next
         // byte still starts a new frame instead of landing past the buffer.
@@ -64,7 +68,13 @@ void TFrameAssembler::CompleteFrame() {
     const void* sync = std::memchr(FBuffer + 1, FRAME_SYNC, FRAME_SIZE - 1);
     if (sync) {
         const int start = static_cast<int>(static_cast<const std::uint8_t*>(sync) - FBuffer);
-        std::memmove(FBuffer, FBuffer + start, FRAME_SIZE - start);
+        // Taking the dropped bytes out of the checksum costs a look-up each; past
+        // half the frame, checking the kept bytes afresh costs less.
+        if (start < CHECKSUM_LENGTH / 2) {
+            FCrc = Crc8WithoutFront(crc, FBuffer, static_cast<std::size_t>(start), CHECKSUM_LENGTH);
+            FCrcLength = CHECKSUM_LENGTH - start;
+        }
+        std::memmove(FBuffer, FBuffer + start, static_cast<std::size_t>(FRAME_SIZE - start));
         FBufPos = FRAME_SIZE - start;
         ++FResyncCount;
     } else {

@@ -12,6 +12,10 @@
 // for its first later sync byte and collection resumes from there. The state
 // survives any split of the input, so feeding a stream byte by byte or in
 // chunks of any size gives the same frames and counters.
+//
+// A resynchronisation keeps the checksum of the bytes it keeps, so a stream
+// dense in sync bytes (each of them a false start) costs a few look-ups a
+// byte rather than a checksum of the whole frame a byte.
 class TFrameAssembler {
 public:
     static constexpr int FRAME_SIZE = 80;
@@ -48,6 +52,10 @@ private:
     TPacketHandler FOnPacket;
     std::uint8_t FBuffer[FRAME_SIZE] = {};
     int FBufPos = 0;
+    // The checksum of the first FCrcLength bytes of FBuffer (at most FBufPos and
+    // CHECKSUM_LENGTH), carried over from the frame a resynchronisation cut.
+    std::uint8_t FCrc = 0;
+    int FCrcLength = 0;
     // 64-bit so that a monitor left running for weeks never shows a negative count.
     std::int64_t FPacketCount = 0;
     std::int64_t FByteCount = 0;

@@ -66,6 +66,44 @@ TEST(Crc8, BlockEqualsFoldingEachByteFromZero) {
     }
 }
 
+TEST(Crc8, BlockFoldContinuesFromAnyRunningValue) {
+    std::mt19937 random(1251);
+    std::vector<std::uint8_t> data(40);
+    for (std::uint8_t& byte : data) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    for (int start = 0; start < 256; start += 17) {
+        for (std::size_t length = 0; length <= data.size(); ++length) {
+            std::uint8_t expected = static_cast<std::uint8_t>(start);
+            for (std::size_t i = 0; i < length; ++i) {
+                UpdateCrc8(data[i], expected);
+            }
+            std::uint8_t folded = static_cast<std::uint8_t>(start);
+            UpdateCrc8(data.data(), length, folded);
+            ASSERT_EQ(folded, expected) << "start " << start << " length " << length;
+        }
+    }
+}
+
+TEST(Crc8, TakingLeadingBytesOffGivesTheChecksumOfTheRest) {
+    std::mt19937 random(80);
+    std::vector<std::uint8_t> data(CRC8_FRONT_LIMIT);
+    for (std::uint8_t& byte : data) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    for (std::size_t length = 1; length <= CRC8_FRONT_LIMIT; ++length) {
+        const std::uint8_t whole = Crc8(data.data(), static_cast<std::uint8_t>(length));
+        for (std::size_t count = 0; count <= length; ++count) {
+            const std::uint8_t rest =
+                count == length
+                    ? 0
+                    : Crc8(data.data() + count, static_cast<std::uint8_t>(length - count));
+            ASSERT_EQ(Crc8WithoutFront(whole, data.data(), count, length), rest)
+                << "length " << length << " count " << count;
+        }
+    }
+}
+
 TEST(Crc8, EverySingleBitFlipInAFrameChangesTheChecksum) {
     std::vector<std::uint8_t> frame(79);
     for (std::size_t i = 0; i < frame.size(); ++i) {

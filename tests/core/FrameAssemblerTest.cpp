@@ -273,6 +273,22 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
+        // The candidate after the stray sync byte keeps 79 bytes, and with them
+        // the checksum of 78; the frame it completes is valid.
+        TStreamCase row{"stray_sync_byte_before_a_frame", {Sync}, {a}, 2, 0, 1, 0};
+        Append(row.Stream, a);
+        cases.push_back(row);
+    }
+    {
+        // Every sync byte of the run starts a candidate that fails, one byte apart.
+        constexpr int Run = 120;
+        TStreamCase row{
+            "run_of_sync_bytes_before_a_frame", TBytes(Run, Sync), {a, b}, Run + 2, 0, Run, 0};
+        Append(row.Stream, a);
+        Append(row.Stream, b);
+        cases.push_back(row);
+    }
+    {
         TStreamCase row{"partial_frame_is_kept", {}, {a}, 1, 30, 0, 0};
         Append(row.Stream, a);
         Append(row.Stream, b.data(), 30);
@@ -374,9 +390,54 @@ protected:
         for (int i = 0; i < 3000; ++i) {
             stream.push_back(random() % 8 == 0 ? Sync : static_cast<std::uint8_t>(random()));
         }
+        // Valid frames behind false starts of every length: each one is reached
+        // only after resynchronisations that keep part of a failed frame.
+        for (int lead = 0; lead < 48; lead += 2) {
+            for (int i = 0; i < lead; ++i) {
+                stream.push_back(random() % 2 == 0 ? Sync : static_cast<std::uint8_t>(random()));
+            }
+            Append(stream, PlainFrame(static_cast<std::uint8_t>(20 + lead)));
+        }
         Append(stream, PlainFrame(6));
         Append(stream, PlainFrame(7).data(), 41);
         return stream;
+    }
+
+    // The frame rules read literally: every completed frame checked in full,
+    // the buffer moved down at a resynchronisation.
+    static TOutcome LiteralReading(const TBytes& Stream) {
+        TOutcome outcome;
+        TFrame buffer{};
+        for (std::uint8_t byte : Stream) {
+            ++outcome.ByteCount;
+            if (outcome.BufPos == 0 && byte != Sync) {
+                ++outcome.SkippedCount;
+                continue;
+            }
+            buffer[static_cast<std::size_t>(outcome.BufPos++)] = byte;
+            if (outcome.BufPos < FrameSize) {
+                continue;
+            }
+            ++outcome.PacketCount;
+            if (Checksum(buffer.data()) == buffer[FrameSize - 1]) {
+                ++outcome.ValidCount;
+                outcome.Frames.push_back(buffer);
+            } else {
+                for (int i = 1; i < FrameSize; ++i) {
+                    if (buffer[static_cast<std::size_t>(i)] == Sync) {
+                        std::copy(buffer.begin() + i, buffer.end(), buffer.begin());
+                        outcome.BufPos = FrameSize - i;
+                        ++outcome.ResyncCount;
+                        break;
+                    }
+                }
+            }
+            if (outcome.BufPos == FrameSize) {
+                outcome.BufPos = 0;
+            }
+        }
+        outcome.Pending.assign(buffer.begin(), buffer.begin() + outcome.BufPos);
+        return outcome;
     }
 
     void SetUp() override {
@@ -396,6 +457,10 @@ protected:
     const TBytes FStream = MixedStream();
     TOutcome FReference;
 };
+
+TEST_F(FrameAssemblerSplit, ByteAtATimeMatchesTheLiteralReading) {
+    EXPECT_EQ(FReference, LiteralReading(FStream));
+}
 
 TEST_F(FrameAssemblerSplit, WholeBufferMatchesByteAtATime) {
     TRecordingAssembler recorder;
