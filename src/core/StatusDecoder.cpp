@@ -3,7 +3,6 @@
 #include "PanelTables.h"
 #include "StatusFields.h"
 
-#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -21,9 +20,6 @@ constexpr std::string_view SendingServiceSms = "Отправка служебн�
 constexpr std::string_view VoiceCall = "Голосовой звонок";
 constexpr std::string_view SendingUserSms = "Отправка СМС пользователю [";
 constexpr std::string_view SendingAccessSms = "Отправка СМС доступа, тел [";
-
-constexpr std::uint8_t NoOperationA = 0;
-constexpr std::uint8_t NoOperationB = 255;
 
 void AppendInt(std::string& Out, long Value) {
     char digits[24];
@@ -86,22 +82,27 @@ void TStatusDecoder::Decode(const std::uint8_t* Frame, TStatusTexts& Out) const 
     AppendPadded(Out.Time, f.Year + 2000u, 4);
 
     for (int zone = 0; zone < F::ZONE_COUNT; ++zone) {
-        const std::uint8_t mask = static_cast<std::uint8_t>(1u << zone);
         TZoneTexts& z = Out.Zones[zone];
-        Assign(z.State, !(f.ZoneFaultMask & mask)  ? Normal
-                        : (f.ZoneBreakMask & mask) ? OpenLine
-                                                   : ShortCircuit);
-        Assign(z.Alarm, (f.ZoneAlarmMask & mask) ? Alarm : std::string_view());
-        Assign(z.Masked, (f.ZoneEnabledMask & mask) ? std::string_view() : Bypass);
+        switch (f.ZoneLineState(zone)) {
+        case F::TLineState::Normal:
+            Assign(z.State, Normal);
+            break;
+        case F::TLineState::Short:
+            Assign(z.State, ShortCircuit);
+            break;
+        case F::TLineState::Open:
+            Assign(z.State, OpenLine);
+            break;
+        }
+        Assign(z.Alarm, f.ZoneInAlarm(zone) ? Alarm : std::string_view());
+        Assign(z.Masked, f.ZoneBypassed(zone) ? Bypass : std::string_view());
         z.Voltage = FormatVoltage(f.ZoneVoltage[zone]);
     }
 
-    Out.Troubles =
-        static_cast<std::uint16_t>(f.Troubles | ((f.ExtFlags & F::EXT_TROUBLE8) ? 0x100 : 0) |
-                                   ((f.ExtFlags & F::EXT_TROUBLE9) ? 0x200 : 0));
+    Out.Troubles = f.TroubleValue();
 
     Out.Temperature.clear();
-    if (f.Temperature != F::NO_TEMPERATURE) {
+    if (f.HasTemperature()) {
         AppendInt(Out.Temperature, f.Temperature);
     }
 
@@ -120,32 +121,38 @@ void TStatusDecoder::Decode(const std::uint8_t* Frame, TStatusTexts& Out) const 
     Out.Voltage = FormatVoltage(f.SupplyVoltage);
 
     Out.TimeToEndOperation.clear();
-    if (f.TimeToEnd != NoOperationA && f.TimeToEnd != NoOperationB) {
+    if (f.HasOperation()) {
         AppendInt(Out.TimeToEndOperation, f.TimeToEnd);
     }
 
-    // Both unsigned 16-bit, subtracted as signed: negative when the end is below the start.
     Out.EventsInLog.clear();
-    AppendInt(Out.EventsInLog, static_cast<long>(f.LogEnd) - static_cast<long>(f.LogBegin));
+    AppendInt(Out.EventsInLog, f.EventsInLog());
 
-    if (f.SmsRecipient != F::NO_SMS_RECIPIENT) {
-        Assign(Out.State, (f.ExtFlags & F::EXT_ACCESS_SMS) ? SendingAccessSms : SendingUserSms);
-        AppendInt(Out.State, f.SmsRecipient + 1);
+    switch (f.Activity()) {
+    case F::TActivity::UserSms:
+    case F::TActivity::AccessSms:
+        Assign(Out.State,
+               f.Activity() == F::TActivity::AccessSms ? SendingAccessSms : SendingUserSms);
+        AppendInt(Out.State, f.ActivityNumber());
         Out.State.push_back(']');
-    } else if (f.ExtFlags & F::EXT_GPRS) {
+        break;
+    case F::TActivity::Gprs:
         Assign(Out.State, SendingGprs);
-    } else if (f.ExtFlags & F::EXT_ACCESS_SMS) {
+        break;
+    case F::TActivity::ServiceSms:
         Assign(Out.State, SendingServiceSms);
-    } else if (f.StateFlags & F::STATE_VOICE_CALL) {
+        break;
+    case F::TActivity::VoiceCall:
         Assign(Out.State, VoiceCall);
-    } else {
+        break;
+    case F::TActivity::None:
         Out.State.clear();
+        break;
     }
 
-    Assign(Out.Group1, (f.StateFlags & F::STATE_GROUP1_DISARMED) ? Disarmed : Armed);
-    Assign(Out.Group2, (f.StateFlags & F::STATE_GROUP2_DISARMED) ? Disarmed : Armed);
+    Assign(Out.Group1, f.Group1Armed() ? Armed : Disarmed);
+    Assign(Out.Group2, f.Group2Armed() ? Armed : Disarmed);
 
     Out.Balance.clear();
-    const std::size_t balanceLength = std::min<std::size_t>(f.BalanceLength, F::BALANCE_CAPACITY);
-    FCodePage.AppendUtf8(f.BalanceText.data(), balanceLength, Out.Balance);
+    FCodePage.AppendUtf8(f.BalanceText.data(), f.BalanceSize(), Out.Balance);
 }

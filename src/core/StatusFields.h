@@ -70,6 +70,52 @@ struct TStatusFields {
     std::uint8_t BalanceLength = 0;
     std::array<std::uint8_t, BALANCE_CAPACITY> BalanceText{}; // code page 1251
 
+    // What the fields mean, in one place for every reader of them: the texts of the
+    // window, the numbers of the tools. Zone: 0..5.
+    enum class TLineState : std::uint8_t { Normal, Short, Open };
+    TLineState ZoneLineState(int Zone) const {
+        const unsigned mask = 1u << Zone;
+        return !(ZoneFaultMask & mask)  ? TLineState::Normal
+               : (ZoneBreakMask & mask) ? TLineState::Open
+                                        : TLineState::Short;
+    }
+    bool ZoneInAlarm(int Zone) const { return (ZoneAlarmMask >> Zone) & 1; }
+    bool ZoneBypassed(int Zone) const { return !((ZoneEnabledMask >> Zone) & 1); }
+    // Trouble bits 0..9: 0..7 from Troubles, 8 and 9 from ExtFlags.
+    std::uint16_t TroubleValue() const {
+        return static_cast<std::uint16_t>(Troubles | ((ExtFlags & EXT_TROUBLE8) ? 0x100 : 0) |
+                                          ((ExtFlags & EXT_TROUBLE9) ? 0x200 : 0));
+    }
+    bool HasTemperature() const { return Temperature != NO_TEMPERATURE; }
+    // 0 and 255 both mean that no operation is running.
+    bool HasOperation() const { return TimeToEnd != 0 && TimeToEnd != 255; }
+    // Both unsigned 16-bit, subtracted as signed: negative when the end is below the start.
+    std::int32_t EventsInLog() const {
+        return static_cast<std::int32_t>(LogEnd) - static_cast<std::int32_t>(LogBegin);
+    }
+    // What the panel is sending, the first that applies. An SMS names its recipient,
+    // counted from 1 (ActivityNumber).
+    enum class TActivity : std::uint8_t { None, UserSms, AccessSms, Gprs, ServiceSms, VoiceCall };
+    TActivity Activity() const {
+        if (SmsRecipient != NO_SMS_RECIPIENT) {
+            return (ExtFlags & EXT_ACCESS_SMS) ? TActivity::AccessSms : TActivity::UserSms;
+        }
+        if (ExtFlags & EXT_GPRS) {
+            return TActivity::Gprs;
+        }
+        if (ExtFlags & EXT_ACCESS_SMS) {
+            return TActivity::ServiceSms;
+        }
+        return (StateFlags & STATE_VOICE_CALL) ? TActivity::VoiceCall : TActivity::None;
+    }
+    int ActivityNumber() const { return SmsRecipient + 1; }
+    bool Group1Armed() const { return !(StateFlags & STATE_GROUP1_DISARMED); }
+    bool Group2Armed() const { return !(StateFlags & STATE_GROUP2_DISARMED); }
+    // The bytes of BalanceText in use.
+    std::size_t BalanceSize() const {
+        return BalanceLength < BALANCE_CAPACITY ? BalanceLength : BALANCE_CAPACITY;
+    }
+
     // Reads the fields of a whole frame (at least 80 bytes; the checksum is not checked).
     static TStatusFields Parse(const std::uint8_t* Frame);
     // Builds the frame that carries these fields: sync byte, fields, zeroed
