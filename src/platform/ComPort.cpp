@@ -1,6 +1,7 @@
 #include "ComPort.h"
 
 #include "ComPortErrors.h"
+#include "FailureHandler.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -81,8 +82,11 @@ constexpr tcflag_t ControlledLFlags = ICANON | ECHO | ISIG | IEXTEN;
 } // namespace
 
 TComPort::TComPort(QObject* Owner) : QObject(Owner), FPortLister(&TComPort::SystemPorts) {
-    connect(&FPort, &QSerialPort::readyRead, this, &TComPort::PortReadyRead);
-    connect(&FPort, &QSerialPort::errorOccurred, this, &TComPort::PortErrorOccurred);
+    connect(&FPort, &QSerialPort::readyRead, this,
+            [this] { CatchAtQtBoundary([this] { PortReadyRead(); }); });
+    connect(&FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError Error) {
+        CatchAtQtBoundary([this, Error] { PortErrorOccurred(Error); });
+    });
 }
 
 TComPort::~TComPort() {
@@ -263,11 +267,11 @@ void TComPort::PostRxChar() {
 
 bool TComPort::event(QEvent* Event) {
     if (Event->type() == RxCharEventType()) {
-        DispatchRxChar();
+        CatchAtQtBoundary([this] { DispatchRxChar(); });
         return true;
     }
     if (Event->type() == DeviceLostEventType()) {
-        DispatchDeviceLost();
+        CatchAtQtBoundary([this] { DispatchDeviceLost(); });
         return true;
     }
     return QObject::event(Event);
@@ -289,21 +293,15 @@ void TComPort::DispatchRxChar() {
         return;
     }
     const int count = static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max()));
-    const auto finish = [this] {
-        FInRxChar = false;
-        if (FRxDeferred) {
-            FRxDeferred = false;
-            PostRxChar();
-        }
-    };
     FInRxChar = true;
-    try {
-        OnRxChar(this, count);
-    } catch (...) {
-        finish();
-        throw;
+    // A failing handler is reported here, so the component stays ready: the bytes it left
+    // unread are announced again with the next ones.
+    CatchAtQtBoundary([this, count] { OnRxChar(this, count); });
+    FInRxChar = false;
+    if (FRxDeferred) {
+        FRxDeferred = false;
+        PostRxChar();
     }
-    finish();
 }
 
 void TComPort::DispatchDeviceLost() {
@@ -314,7 +312,7 @@ void TComPort::DispatchDeviceLost() {
     if (OnDeviceLost) {
         OnDeviceLost(this);
     }
-    throw EComPortExt(DeviceLost, Port);
+    ReportFailure(EComPortExt(DeviceLost, Port));
 }
 
 void TComPort::EnumComPorts(QStringList& List) const {

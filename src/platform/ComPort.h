@@ -31,8 +31,8 @@ using TPortLister = std::function<QStringList()>;
 //
 // Settings changed while the port is open reach the line at the next open.
 // Notifications are dispatched from the component's own events rather than inside the
-// port's signals, so an exception escaping a handler (caught by the application's
-// notify) leaves the port working and later bytes are still announced.
+// port's signals. A failure escaping OnRxChar is reported (ReportFailure) and leaves the
+// port working: later bytes are still announced.
 class TComPort : public QObject, public TComPortSettings {
     Q_OBJECT
 
@@ -44,7 +44,8 @@ public:
     QString Name = QStringLiteral("ComPort");
     TComEvents Events = evRxChar;
     TRxCharEvent OnRxChar;
-    // The component throws EComPortExt "Device lost" right after this returns.
+    // Right after this returns, the component reports the failure EComPortExt "Device lost"
+    // (ReportFailure).
     TDeviceLostEvent OnDeviceLost;
 
     bool Connected() const;

@@ -28,13 +28,12 @@ void TApplication::ShowException(const std::exception& Error) const {
     ShowError(QString::fromUtf8(Error.what()));
 }
 
+void TApplication::HandleFailure(const std::exception& Failure) noexcept {
+    ShowException(Failure);
+}
+
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
-    try {
-        return QApplication::notify(Receiver, Event);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowError(QStringLiteral("Unknown error"));
-    }
-    return false;
+    bool handled = false;
+    CatchAtQtBoundary([&] { handled = QApplication::notify(Receiver, Event); });
+    return handled;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureHandler.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -7,11 +9,10 @@
 
 class QWidget;
 
-// The application object. Failures are exceptions; one that escapes any event
-// handler (a button, the timer, the serial receive path) ends up in notify(),
-// the one place where Qt delivers events, and is shown in the default error box
-// while the program goes on.
-class TApplication : public QApplication {
+// The application object. Failures are exceptions; every place where Qt calls into our
+// code stops them with CatchAtQtBoundary, which hands them here: they are shown in the
+// default error box and the program goes on.
+class TApplication : public QApplication, public TFailureHandler {
 public:
     TApplication(int& Argc, char** Argv);
 
@@ -24,17 +25,15 @@ public:
     // The default error box: error icon, OK button, the application's title.
     void ShowException(const std::exception& Error) const;
     void ShowError(const QString& Message) const;
+    void HandleFailure(const std::exception& Failure) noexcept override;
 
     // Runs a window's creation handler; a failure in it skips the rest of the
     // handler and is shown in the error box, and the window is still shown.
     template <typename TForm> void CreateForm(TForm& Form) {
-        try {
-            Form.FormCreate(&Form);
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
+        CatchAtQtBoundary([&Form] { Form.FormCreate(&Form); });
     }
 
+    // The last backstop, should a failure ever get past the boundaries.
     bool notify(QObject* Receiver, QEvent* Event) override;
 
 private:

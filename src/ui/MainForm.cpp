@@ -3,6 +3,7 @@
 #include "BitmaskEditorUnit.h"
 #include "Button.h"
 #include "ComPort.h"
+#include "FailureHandler.h"
 #include "PanelTables.h"
 #include "PortList.h"
 #include "SettingsPath.h"
@@ -153,7 +154,8 @@ void TForm1::CreateControls() {
     btnConnect = new TButton(ConnectCaption, GroupBox7);
     btnConnect->setObjectName(QStringLiteral("btnConnect"));
     btnConnect->setGeometry(24, 96, 177, 25);
-    connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(btnConnect); });
+    connect(btnConnect, &QPushButton::clicked, this,
+            [this] { CatchAtQtBoundary([this] { btnConnectClick(btnConnect); }); });
 
     Label12 = MakeLabel(this, "Label12", 584, 192, QStringLiteral("Байтов"));
     edByteCount = MakeEdit(this, "edByteCount", 680, 188, 113, 21);
@@ -167,7 +169,8 @@ void TForm1::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TimerInterval);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { CatchAtQtBoundary([this] { Timer1Timer(Timer1); }); });
     Timer1->start();
 }
 
@@ -241,7 +244,10 @@ void TForm1::ShowDisconnected() {
 }
 
 void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
-    FReceiveBuffer.assign(static_cast<std::size_t>(std::max(Count, 0)), 0);
+    if (Count <= 0) {
+        return;
+    }
+    FReceiveBuffer.assign(static_cast<std::size_t>(Count), 0);
     const int received = FComPort->ReadBytes(FReceiveBuffer.data(), Count);
     // Only the bytes actually copied are fed: the rest of the buffer holds no data.
     FAssembler.ProcessBytes(FReceiveBuffer.data(),

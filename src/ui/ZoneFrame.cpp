@@ -1,5 +1,7 @@
 #include "ZoneFrame.h"
 
+#include "FailureHandler.h"
+
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -49,9 +51,11 @@ void TframeZone::AnchorToRight(QWidget* Child) {
 // window appears is laid out correctly too.
 void TframeZone::resizeEvent(QResizeEvent* Event) {
     QFrame::resizeEvent(Event);
-    for (const TRightAnchor& Anchor : FRightAnchors) {
-        QRect Place = Anchor.Child->geometry();
-        Place.setWidth(std::max(0, width() - Place.x() - Anchor.RightMargin));
-        Anchor.Child->setGeometry(Place);
-    }
+    CatchAtQtBoundary([this] {
+        for (const TRightAnchor& Anchor : FRightAnchors) {
+            QRect Place = Anchor.Child->geometry();
+            Place.setWidth(std::max(0, width() - Place.x() - Anchor.RightMargin));
+            Anchor.Child->setGeometry(Place);
+        }
+    });
 }

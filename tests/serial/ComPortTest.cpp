@@ -58,7 +58,8 @@ class ComPortTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Pty.IsOpen());
-        TSerialTestApplication::TakeEscapedErrors();
+        TSerialTestApplication::TakeReportedFailures();
+        TSerialTestApplication::TakeExceptionsThroughQt();
         ApplyWindowSettings(Com);
         Com.Port = Pty.Path();
         Com.OnRxChar = [this](QObject* Sender, int Count) {
@@ -79,7 +80,9 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_EQ(TSerialTestApplication::TakeEscapedErrors(), ExpectedEscapedErrors);
+        EXPECT_EQ(TSerialTestApplication::TakeReportedFailures(), ExpectedFailures);
+        // Every failure stops at the component's boundary, before Qt's frames.
+        EXPECT_EQ(TSerialTestApplication::TakeExceptionsThroughQt(), QStringList());
     }
 
     void Connect() { ASSERT_NO_THROW(Com.SetConnected(true)); }
@@ -118,7 +121,7 @@ protected:
     std::vector<int> Counts;
     std::function<void(int Count)> BeforeRead;
     std::function<void()> AfterRead;
-    QStringList ExpectedEscapedErrors;
+    QStringList ExpectedFailures;
 };
 
 TEST_F(ComPortTest, DeliversEveryByteInOrderWhateverTheSplit) {
@@ -190,7 +193,7 @@ TEST_F(ComPortTest, NotificationsGoOnAfterAHandlerThrew) {
             throw std::runtime_error("handler failed");
         }
     };
-    ExpectedEscapedErrors = {QStringLiteral("handler failed")};
+    ExpectedFailures = {QStringLiteral("handler failed")};
     Connect();
     ASSERT_TRUE(Pty.Write("unread "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Counts.empty(); }, WaitMs));
@@ -346,7 +349,7 @@ TEST_F(ComPortTest, ALostDeviceIsReportedOnceAndThePortCloses) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, WaitMs));
     EXPECT_FALSE(connectedWhenLost);
     EXPECT_FALSE(Com.Connected());
-    EXPECT_EQ(TSerialTestApplication::TakeEscapedErrors(),
+    EXPECT_EQ(TSerialTestApplication::TakeReportedFailures(),
               QStringList{QStringLiteral("COM Port Error: Device lost on ") + Pty.Path()});
 
     // A second of event loop: no further report and no busy loop on the dead descriptor

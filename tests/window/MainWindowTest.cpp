@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BitmaskEditorUnit.h"
 #include "Button.h"
+#include "ComPort.h"
 #include "SettingsPath.h"
 #include "StatusFields.h"
 #include "ZoneFrame.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -307,6 +311,36 @@ TEST_F(MainWindow, FailureInAHandlerIsShownAndTheProgramGoesOn) {
 
     QTest::mouseClick(Form->btnConnect, Qt::LeftButton);
     EXPECT_EQ(Boxes.size(), 2u);
+}
+
+TEST_F(MainWindow, FailureInTheTimerIsShownAndTheTimerGoesOn) {
+    CreateWindow();
+    // The refresh itself cannot fail; what its boxes call back while it runs can.
+    int refreshes = 0;
+    QObject::connect(Form->edByteCount, &QLineEdit::textChanged, Form.get(), [&refreshes] {
+        if (++refreshes == 1) {
+            throw std::runtime_error("refresh failed");
+        }
+    });
+    Form->Timer1->setInterval(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 5000));
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("refresh failed."));
+    EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
+
+    Feed({0x00});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->edByteCount->text() == "1"; }, 5000))
+        << "the timer stopped after the failure";
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(MainWindow, ANotificationWithNothingToReadFeedsNothing) {
+    CreateWindow();
+    for (const int count : {0, -1, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(count);
+        Form->ComPortRxChar(Form->FComPort, count);
+        EXPECT_EQ(Form->Assembler().ByteCount(), 0);
+    }
 }
 
 TEST_F(MainWindow, FailureInTheCreationHandlerSkipsItsRest) {

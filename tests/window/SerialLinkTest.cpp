@@ -211,6 +211,32 @@ TEST_F(SerialLink, AVanishedDeviceShowsOneBoxAndLeavesTheLinkReadyToReconnect) {
     QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(8, 9, 10), WaitMs);
 }
 
+TEST_F(SerialLink, AFailureOnTheReceivePathIsShownAndLaterFramesStillArrive) {
+    CreateWindow();
+    Form->show();
+    Click();
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    const TRxCharEvent receive = Form->FComPort->OnRxChar;
+    bool failed = false;
+    Form->FComPort->OnRxChar = [&](QObject* Sender, int Count) {
+        receive(Sender, Count);
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("receive failed");
+        }
+    };
+    ASSERT_TRUE(Pty.Write(FrameAt(3, 4, 5)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, WaitMs));
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("receive failed."));
+    EXPECT_EQ(Form->edTime->text(), TimeText(3, 4, 5));
+
+    ASSERT_TRUE(Pty.Write(FrameAt(4, 5, 6)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->edTime->text() == TimeText(4, 5, 6); }, WaitMs))
+        << "no frame after the failure";
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Form->btnConnect->Tag, 1);
+}
+
 TEST_F(SerialLink, ClosingTheWindowWhileConnectedClosesThePortWithoutWritingTheFile) {
     CreateWindow();
     Form->show();

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "SettingsPath.h"
+#include "WindowTestApplication.h"
 
 void WindowFixture::SetUp() {
     ASSERT_TRUE(WorkDir.isValid());
@@ -10,11 +11,14 @@ void WindowFixture::SetUp() {
     ConfigDir = path.ConfigDir;
     ConfigFileName = path.ConfigFileName;
     SetMessageBoxPresenter([this](const TMessageBoxRequest& Request) { Boxes.push_back(Request); });
+    TWindowTestApplication::TakeExceptionsThroughQt();
 }
 
 void WindowFixture::TearDown() {
     Form.reset();
     SetMessageBoxPresenter({});
+    // Every failure stops at our boundary, before it returns into Qt.
+    EXPECT_EQ(TWindowTestApplication::TakeExceptionsThroughQt(), QStringList());
 }
 
 void WindowFixture::CreateWindow() {

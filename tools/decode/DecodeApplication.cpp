@@ -1,16 +1,15 @@
 #include "DecodeApplication.h"
 
-#include <exception>
-
 TDecodeApplication::TDecodeApplication(int& Argc, char** Argv) : QCoreApplication(Argc, Argv) {}
 
-bool TDecodeApplication::notify(QObject* Receiver, QEvent* Event) {
-    try {
-        return QCoreApplication::notify(Receiver, Event);
-    } catch (const std::exception& Error) {
-        if (OnEscaped) {
-            OnEscaped(Error.what());
-        }
-        return true;
+void TDecodeApplication::HandleFailure(const std::exception& Failure) noexcept {
+    if (OnEscaped) {
+        OnEscaped(Failure.what());
     }
+}
+
+bool TDecodeApplication::notify(QObject* Receiver, QEvent* Event) {
+    bool handled = true;
+    CatchAtQtBoundary([&] { handled = QCoreApplication::notify(Receiver, Event); });
+    return handled;
 }

@@ -4,6 +4,7 @@
 #include "CaptureRecorder.h"
 #include "ComPortErrors.h"
 #include "DecodeApplication.h"
+#include "FailureHandler.h"
 #include "PortDiagnosis.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Dec
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
     FPort.OnDeviceLost = [this](QObject*) { Finish(TEnd::DeviceLost); };
     FApplication.OnEscaped = [this](const char* Message) {
-        // The serial component throws "Device lost" right after telling us; that one is
+        // The serial component reports "Device lost" right after telling us; that one is
         // already handled.
         if (!FEnded) {
             FProblem = Message;
@@ -52,10 +53,12 @@ TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Dec
     if (FSignalFd >= 0) {
         FSignalNotifier = std::make_unique<QSocketNotifier>(FSignalFd, QSocketNotifier::Read);
         QObject::connect(FSignalNotifier.get(), &QSocketNotifier::activated, [this] {
-            signalfd_siginfo info;
-            while (read(FSignalFd, &info, sizeof info) == sizeof info) {
-            }
-            Finish(TEnd::Stopped);
+            CatchAtQtBoundary([this] {
+                signalfd_siginfo info;
+                while (read(FSignalFd, &info, sizeof info) == sizeof info) {
+                }
+                Finish(TEnd::Stopped);
+            });
         });
     } else {
         // Without the descriptor a blocked signal would never be seen: let it end the
@@ -66,11 +69,13 @@ TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Dec
     FSilenceTimer.setSingleShot(true);
     FSilenceTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&FSilenceTimer, &QTimer::timeout, [this] {
-        // Reported once; a valid frame starts the timer again.
-        FDecoder.ReportSilence(FSilenceSeconds);
-        if (FDecoder.Flush() != 0) {
-            Finish(TEnd::OutputFailed);
-        }
+        CatchAtQtBoundary([this] {
+            // Reported once; a valid frame starts the timer again.
+            FDecoder.ReportSilence(FSilenceSeconds);
+            if (FDecoder.Flush() != 0) {
+                Finish(TEnd::OutputFailed);
+            }
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "BitmaskEditorUnit.h"
 
 #include "AssertionFailed.h"
+#include "FailureHandler.h"
 
 #include <QCheckBox>
 
@@ -19,7 +20,8 @@ TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
     cbBit->setObjectName(QStringLiteral("cbBit"));
     cbBit->setGeometry(0, 0, DESIGN_WIDTH, BOX_HEIGHT);
     cbBit->setVisible(false);
-    connect(cbBit, &QCheckBox::toggled, this, [this] { cbBitClick(cbBit); });
+    connect(cbBit, &QCheckBox::toggled, this,
+            [this] { CatchAtQtBoundary([this] { cbBitClick(cbBit); }); });
 }
 
 void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
@@ -52,7 +54,8 @@ QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
     // Which side of the box its caption sits on.
     Box->setLayoutDirection(cbBit->layoutDirection());
     // toggled, not clicked: a change made by SetValue must notify just as a click does.
-    connect(Box, &QCheckBox::toggled, this, [this, Box] { cbBitClick(Box); });
+    connect(Box, &QCheckBox::toggled, this,
+            [this, Box] { CatchAtQtBoundary([this, Box] { cbBitClick(Box); }); });
     Box->show();
     return Box;
 }
