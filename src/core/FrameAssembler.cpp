@@ -55,6 +55,9 @@ void TFrameAssembler::CompleteFrame() {
     FCrcLength = 0;
     if (crc == FBuffer[FRAME_SIZE - 1]) {
         ++FValidCount;
+        const std::int64_t discards = FSkippedCount + CrcErrorCount();
+        FFollowedDiscard = discards != FDiscardsAtLastFrame;
+        FDiscardsAtLastFrame = discards;
         // Back to hunting before the handler runs: should it throw, the next
         // byte still starts a new frame instead of landing past the buffer.
         FBufPos = 0;

@@ -46,6 +46,12 @@ public:
     // Bytes dropped while hunting; bytes lost before a resync point are not counted here.
     std::int64_t SkippedCount() const { return FSkippedCount; }
 
+    // While the handler runs: whether bytes were thrown away (skipped while hunting, or lost
+    // to a failed checksum) since the valid frame before, or since the start. About one false
+    // frame start in 256 after line noise passes its checksum by chance; a frame that came
+    // straight after the one before cannot be such a false start.
+    bool FollowedDiscard() const { return FFollowedDiscard; }
+
 private:
     void CompleteFrame();
 
@@ -62,4 +68,7 @@ private:
     std::int64_t FValidCount = 0;
     std::int64_t FResyncCount = 0;
     std::int64_t FSkippedCount = 0;
+    // Skipped bytes plus failed frames at the last valid frame.
+    std::int64_t FDiscardsAtLastFrame = 0;
+    bool FFollowedDiscard = false;
 };

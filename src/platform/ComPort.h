@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "ComPortSettings.h"
 
 #include <QFlags>
@@ -17,10 +18,6 @@ enum TComEvent { evRxChar = 0x0001 };
 Q_DECLARE_FLAGS(TComEvents, TComEvent)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TComEvents)
 
-// Count: the bytes waiting at the moment of the call, at least 1.
-using TRxCharEvent = std::function<void(QObject* Sender, int Count)>;
-// Called once the port has been closed because its device vanished.
-using TDeviceLostEvent = std::function<void(QObject* Sender)>;
 // Device paths of the serial ports present, in any order. Throws a std::exception
 // whose text says why when the ports cannot be listed.
 using TPortLister = std::function<QStringList()>;
@@ -33,7 +30,7 @@ using TPortLister = std::function<QStringList()>;
 // Notifications are dispatched from the component's own events rather than inside the
 // port's signals. A failure escaping OnRxChar is reported (ReportFailure) and leaves the
 // port working: later bytes are still announced.
-class TComPort : public QObject, public TComPortSettings {
+class TComPort : public QObject, public TComPortSettings, public TByteSource {
     Q_OBJECT
 
 public:
@@ -43,19 +40,13 @@ public:
     // Section name in the settings file.
     QString Name = QStringLiteral("ComPort");
     TComEvents Events = evRxChar;
-    TRxCharEvent OnRxChar;
-    // Right after this returns, the component reports the failure EComPortExt "Device lost"
-    // (ReportFailure).
-    TDeviceLostEvent OnDeviceLost;
+    // Right after OnDeviceLost returns, the component reports the failure EComPortExt
+    // "Device lost" (ReportFailure).
 
-    bool Connected() const;
-    // Opens or closes the port; the value it already has does nothing. Opening throws
-    // EComPortExt "Unable to open com port" or "SetCommState function failed" and then
-    // leaves the port closed. Closing discards every byte not yet read.
-    void SetConnected(bool Value);
-
-    // Copies up to Count bytes already received; never waits. Returns the number copied.
-    int ReadBytes(void* Target, int Count);
+    bool Connected() const override;
+    // Opening throws EComPortExt "Unable to open com port" or "SetCommState function failed".
+    void SetConnected(bool Value) override;
+    int ReadBytes(void* Target, int Count) override;
 
     // Replaces List with the ports' device paths, sorted without regard to case,
     // duplicates kept. On failure throws EComPortExt "... on EnumComPorts" and List

@@ -115,6 +115,7 @@ TFrame FailedFrameWithSyncAt5(const TFrame& Target) {
 // Everything observable about an assembler after a stream.
 struct TOutcome {
     std::vector<TFrame> Frames;
+    std::vector<bool> AfterDiscard; // FollowedDiscard as each frame was handed over
     std::int64_t PacketCount = 0;
     std::int64_t ByteCount = 0;
     std::int64_t ValidCount = 0;
@@ -139,13 +140,16 @@ public:
         TFrame copy;
         std::copy(Frame, Frame + FrameSize, copy.begin());
         FFrames.push_back(copy);
+        FAfterDiscard.push_back(Assembler.FollowedDiscard());
     }};
 
     const std::vector<TFrame>& Frames() const { return FFrames; }
+    const std::vector<bool>& AfterDiscard() const { return FAfterDiscard; }
 
     TOutcome Outcome() const {
         TOutcome outcome;
         outcome.Frames = FFrames;
+        outcome.AfterDiscard = FAfterDiscard;
         outcome.PacketCount = Assembler.PacketCount();
         outcome.ByteCount = Assembler.ByteCount();
         outcome.ValidCount = Assembler.ValidCount();
@@ -158,6 +162,7 @@ public:
 
 private:
     std::vector<TFrame> FFrames;
+    std::vector<bool> FAfterDiscard;
 };
 
 struct TStreamCase {
@@ -168,6 +173,7 @@ struct TStreamCase {
     int BufPos = 0;
     std::int64_t Resyncs = 0;
     std::int64_t Skipped = 0;
+    std::vector<bool> AfterDiscard; // for each frame reported
 };
 
 std::vector<TStreamCase> StreamCases() {
@@ -176,21 +182,21 @@ std::vector<TStreamCase> StreamCases() {
     const TFrame c = PlainFrame(3);
     std::vector<TStreamCase> cases;
 
-    cases.push_back({"empty", {}, {}, 0, 0, 0, 0});
+    cases.push_back({"empty", {}, {}, 0, 0, 0, 0, {}});
     {
-        TStreamCase row{"back_to_back", {}, {a, b, c}, 3, 0, 0, 0};
+        TStreamCase row{"back_to_back", {}, {a, b, c}, 3, 0, 0, 0, {false, false, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
         Append(row.Stream, c);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"garbage_before_first_frame", Garbage(23), {a}, 1, 0, 0, 23};
+        TStreamCase row{"garbage_before_first_frame", Garbage(23), {a}, 1, 0, 0, 23, {true}};
         Append(row.Stream, a);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"garbage_between_frames", {}, {a, b}, 2, 0, 0, 9};
+        TStreamCase row{"garbage_between_frames", {}, {a, b}, 2, 0, 0, 9, {false, true}};
         Append(row.Stream, a);
         const TBytes noise = Garbage(9);
         Append(row.Stream, noise.data(), noise.size());
@@ -198,14 +204,23 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
-        TStreamCase row{"bad_frame_without_inner_sync_is_dropped_whole", {}, {b}, 2, 0, 0, 0};
+        TStreamCase row{
+            "bad_frame_without_inner_sync_is_dropped_whole", {}, {b}, 2, 0, 0, 0, {true}};
         Append(row.Stream, WithWrongChecksum(a));
         Append(row.Stream, b);
         cases.push_back(row);
     }
     {
+        // Only the first frame after the loss came after discarded bytes.
+        TStreamCase row{"frames_after_a_bad_frame", {}, {b, c}, 3, 0, 0, 0, {true, false}};
+        Append(row.Stream, WithWrongChecksum(a));
+        Append(row.Stream, b);
+        Append(row.Stream, c);
+        cases.push_back(row);
+    }
+    {
         // After the dropped frame the assembler hunts again: the noise is skipped.
-        TStreamCase row{"hunt_after_bad_frame", {}, {b}, 2, 0, 0, 5};
+        TStreamCase row{"hunt_after_bad_frame", {}, {b}, 2, 0, 0, 5, {true}};
         Append(row.Stream, WithWrongChecksum(a));
         const TBytes noise = Garbage(5);
         Append(row.Stream, noise.data(), noise.size());
@@ -213,14 +228,14 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
-        TStreamCase row{"sync_at_index_5_resumes_there", {}, {c}, 2, 0, 1, 0};
+        TStreamCase row{"sync_at_index_5_resumes_there", {}, {c}, 2, 0, 1, 0, {true}};
         Append(row.Stream, FailedFrameWithSyncAt5(c));
         Append(row.Stream, c.data() + 75, 5);
         cases.push_back(row);
     }
     {
         // The resumed candidate fails too and holds no sync byte: back to hunting.
-        TStreamCase row{"resumed_candidate_fails_again", {}, {a}, 3, 0, 1, 0};
+        TStreamCase row{"resumed_candidate_fails_again", {}, {a}, 3, 0, 1, 0, {true}};
         TFrame failed = FailedFrameWithSyncAt5(c);
         Append(row.Stream, failed);
         const TBytes noise = Garbage(5);
@@ -243,7 +258,7 @@ std::vector<TStreamCase> StreamCases() {
         BreakChecksum(candidate.data(), 1); // the byte at 6 of the failed frame
         failed[6] = candidate[1];
         BreakChecksum(failed.data(), 1);
-        TStreamCase row{"first_later_sync_only", {}, {c}, 3, 0, 2, 0};
+        TStreamCase row{"first_later_sync_only", {}, {c}, 3, 0, 2, 0, {true}};
         Append(row.Stream, failed);
         Append(row.Stream, c.data() + 60, 20);
         cases.push_back(row);
@@ -252,21 +267,28 @@ std::vector<TStreamCase> StreamCases() {
         // Only the checksum byte is a sync byte: one byte is kept.
         TFrame failed = a;
         failed[FrameSize - 1] = Sync;
-        TStreamCase row{"checksum_byte_is_the_next_sync", {}, {b}, 2, 0, 1, 0};
+        TStreamCase row{"checksum_byte_is_the_next_sync", {}, {b}, 2, 0, 1, 0, {true}};
         Append(row.Stream, failed);
         Append(row.Stream, b.data() + 1, FrameSize - 1);
         cases.push_back(row);
     }
     {
         const TFrame full = FrameFullOfSyncBytes();
-        TStreamCase row{"sync_bytes_inside_valid_frames", {}, {full, a, full}, 3, 0, 0, 0};
+        TStreamCase row{"sync_bytes_inside_valid_frames",
+                        {},
+                        {full, a, full},
+                        3,
+                        0,
+                        0,
+                        0,
+                        {false, false, false}};
         Append(row.Stream, full);
         Append(row.Stream, a);
         Append(row.Stream, full);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"ten_corrupted_frames", {}, {}, 10, 0, 0, 0};
+        TStreamCase row{"ten_corrupted_frames", {}, {}, 10, 0, 0, 0, {}};
         for (int i = 0; i < 10; ++i) {
             Append(row.Stream, WithWrongChecksum(PlainFrame(static_cast<std::uint8_t>(10 + i))));
         }
@@ -275,21 +297,27 @@ std::vector<TStreamCase> StreamCases() {
     {
         // The candidate after the stray sync byte keeps 79 bytes, and with them
         // the checksum of 78; the frame it completes is valid.
-        TStreamCase row{"stray_sync_byte_before_a_frame", {Sync}, {a}, 2, 0, 1, 0};
+        TStreamCase row{"stray_sync_byte_before_a_frame", {Sync}, {a}, 2, 0, 1, 0, {true}};
         Append(row.Stream, a);
         cases.push_back(row);
     }
     {
         // Every sync byte of the run starts a candidate that fails, one byte apart.
         constexpr int Run = 120;
-        TStreamCase row{
-            "run_of_sync_bytes_before_a_frame", TBytes(Run, Sync), {a, b}, Run + 2, 0, Run, 0};
+        TStreamCase row{"run_of_sync_bytes_before_a_frame",
+                        TBytes(Run, Sync),
+                        {a, b},
+                        Run + 2,
+                        0,
+                        Run,
+                        0,
+                        {true, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"partial_frame_is_kept", {}, {a}, 1, 30, 0, 0};
+        TStreamCase row{"partial_frame_is_kept", {}, {a}, 1, 30, 0, 0, {false}};
         Append(row.Stream, a);
         Append(row.Stream, b.data(), 30);
         cases.push_back(row);
@@ -307,6 +335,7 @@ protected:
         const TStreamCase& row = GetParam();
         const TFrameAssembler& assembler = Recorder.Assembler;
         EXPECT_EQ(Recorder.Frames(), row.Frames);
+        EXPECT_EQ(Recorder.AfterDiscard(), row.AfterDiscard);
         EXPECT_EQ(assembler.PacketCount(), row.Packets);
         EXPECT_EQ(assembler.ByteCount(), static_cast<std::int64_t>(row.Stream.size()));
         EXPECT_EQ(assembler.BufPos(), row.BufPos);
@@ -408,10 +437,12 @@ protected:
     static TOutcome LiteralReading(const TBytes& Stream) {
         TOutcome outcome;
         TFrame buffer{};
+        bool discarded = false;
         for (std::uint8_t byte : Stream) {
             ++outcome.ByteCount;
             if (outcome.BufPos == 0 && byte != Sync) {
                 ++outcome.SkippedCount;
+                discarded = true;
                 continue;
             }
             buffer[static_cast<std::size_t>(outcome.BufPos++)] = byte;
@@ -422,7 +453,10 @@ protected:
             if (Checksum(buffer.data()) == buffer[FrameSize - 1]) {
                 ++outcome.ValidCount;
                 outcome.Frames.push_back(buffer);
+                outcome.AfterDiscard.push_back(discarded);
+                discarded = false;
             } else {
+                discarded = true;
                 for (int i = 1; i < FrameSize; ++i) {
                     if (buffer[static_cast<std::size_t>(i)] == Sync) {
                         std::copy(buffer.begin() + i, buffer.end(), buffer.begin());

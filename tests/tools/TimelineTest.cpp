@@ -152,7 +152,7 @@ TEST(TimelineJson, LinesOfEachKind) {
     const TLineStamp recorded = {"P", 2'500'000};
     const std::string item = "zone 3 alarm";
     std::string out;
-    AppendChangesJson(out, live, "12:00:05 01/01/2024", {{&item, "", "Тревога"}});
+    AppendChangesJson(out, live, "12:00:05 01/01/2024", {{9, &item, "", "Тревога"}});
     AppendLinkJson(out, recorded, {2, 1, 13});
     AppendNoFrameJson(out, live, 3);
     AppendFramesResumedJson(out, live, 12.5);

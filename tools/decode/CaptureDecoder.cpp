@@ -2,7 +2,6 @@
 
 #include "CaptureReader.h"
 #include "CaptureRecorder.h"
-#include "PcTime.h"
 #include "StatusJson.h"
 
 #include <cerrno>
@@ -15,21 +14,12 @@ namespace {
 // enough that a live line still shows its frames without delay when flushed.
 constexpr std::size_t BlockSize = 64 * 1024;
 
-double Seconds(std::chrono::steady_clock::duration Duration) {
-    return std::chrono::duration<double>(Duration).count();
-}
-
 } // namespace
-
-TCaptureDecoder::TClock TCaptureDecoder::TClock::System() {
-    return {[] { return FormatPcTime(std::chrono::system_clock::now()); },
-            &std::chrono::steady_clock::now};
-}
 
 TCaptureDecoder::TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind,
                                  TClock Clock)
-    : FOutput(Output), FKind(Kind), FClock(std::move(Clock)), FDecoder(std::move(DecimalSeparator)),
-      FLastFrameAt(FClock.Now()),
+    : FOutput(Output), FKind(Kind), FClock(Clock), FDecoder(std::move(DecimalSeparator)),
+      FTimeline(std::move(Clock)),
       FAssembler([this](const std::uint8_t* Frame) { WriteFrame(Frame); }) {
     FPending.reserve(BlockSize + 4096);
 }
@@ -55,7 +45,7 @@ int TCaptureDecoder::FeedFrom(int Fd, TCaptureRecorder* Recorder) {
             }
             Recorder->Append(time, Data, Count);
         }
-        FCaptureUs = TimeUs;
+        FTimeline.SetCaptureUs(TimeUs);
         Feed(Data, Count);
         if (live) {
             Flush();
@@ -74,10 +64,7 @@ void TCaptureDecoder::ReportSilence(double Seconds) {
     if (FKind != TOutput::Changes) {
         return;
     }
-    WriteLinkHealth();
-    AppendNoFrameJson(FPending, Stamp(), Seconds);
-    ++FLineCount;
-    FSilent = true;
+    FTimeline.AddSilence(Seconds, LinkCounts(), FPending);
 }
 
 int TCaptureDecoder::Flush() {
@@ -90,7 +77,7 @@ int TCaptureDecoder::Flush() {
 
 int TCaptureDecoder::Finish() {
     if (FKind == TOutput::Changes) {
-        WriteLinkHealth();
+        FTimeline.AddLinkHealth(LinkCounts(), FPending);
     }
     return Flush();
 }
@@ -99,48 +86,17 @@ void TCaptureDecoder::WriteFrame(const std::uint8_t* Frame) {
     FDecoder.Decode(Frame, FTexts);
     if (FKind == TOutput::Frames) {
         AppendStatusJson(FPending, FTexts);
-        ++FLineCount;
+        ++FFrameLines;
     } else {
-        WriteChanges();
+        FTimeline.AddFrame(FTexts, LinkCounts(), FPending);
     }
     if (FPending.size() >= BlockSize) {
         WritePending();
     }
 }
 
-void TCaptureDecoder::WriteChanges() {
-    const auto now = FClock.Now();
-    if (FSilent) {
-        AppendFramesResumedJson(FPending, Stamp(), Seconds(now - FLastFrameAt));
-        ++FLineCount;
-        FSilent = false;
-    }
-    FLastFrameAt = now;
-    // Whatever went wrong on the line came before this frame.
-    WriteLinkHealth();
-    const std::vector<TStatusChanges::TChange>& changes = FChanges.Compare(FTexts);
-    if (!changes.empty()) {
-        AppendChangesJson(FPending, Stamp(), FTexts.Time, changes);
-        ++FLineCount;
-    }
-}
-
-void TCaptureDecoder::WriteLinkHealth() {
-    const TLinkCounts total = {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(),
-                               FAssembler.SkippedCount()};
-    const TLinkCounts since = {total.CrcErrors - FReportedLink.CrcErrors,
-                               total.Resyncs - FReportedLink.Resyncs,
-                               total.Skipped - FReportedLink.Skipped};
-    if (since == TLinkCounts{}) {
-        return;
-    }
-    AppendLinkJson(FPending, Stamp(), since);
-    ++FLineCount;
-    FReportedLink = total;
-}
-
-TLineStamp TCaptureDecoder::Stamp() const {
-    return {FClock.PcTime(), FCaptureUs};
+TLinkCounts TCaptureDecoder::LinkCounts() const {
+    return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
 }
 
 void TCaptureDecoder::WritePending() {

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "FrameAssembler.h"
-#include "StatusChanges.h"
 #include "StatusDecoder.h"
 #include "StatusTexts.h"
-#include "TimelineJson.h"
+#include "Timeline.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <optional>
 #include <string>
 
 class TCaptureRecorder;
@@ -25,13 +21,7 @@ public:
     enum class TOutput { Frames, Changes };
 
     // Where the timeline's lines take their times from.
-    struct TClock {
-        std::function<std::string()> PcTime;
-        std::function<std::chrono::steady_clock::time_point()> Now;
-
-        // The PC's clock.
-        static TClock System();
-    };
+    using TClock = TTimeline::TClock;
 
     // Lines go to Output, which stays the caller's; voltages use DecimalSeparator.
     TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind = TOutput::Frames,
@@ -66,13 +56,11 @@ public:
 
     const TFrameAssembler& Assembler() const { return FAssembler; }
     // Lines produced so far.
-    std::int64_t LineCount() const { return FLineCount; }
+    std::int64_t LineCount() const { return FFrameLines + FTimeline.LineCount(); }
 
 private:
     void WriteFrame(const std::uint8_t* Frame);
-    void WriteChanges();
-    void WriteLinkHealth();
-    TLineStamp Stamp() const;
+    TLinkCounts LinkCounts() const;
     void WritePending();
 
     std::FILE* FOutput;
@@ -81,16 +69,11 @@ private:
     TStatusDecoder FDecoder;
     TStatusTexts FTexts;
     std::string FPending;
-    std::int64_t FLineCount = 0;
+    std::int64_t FFrameLines = 0;
     int FOutputError = 0;
     std::string FInputProblem;
 
-    // The timeline's state.
-    TStatusChanges FChanges;
-    TLinkCounts FReportedLink;
-    std::optional<std::uint64_t> FCaptureUs; // the time of the bytes being fed, if known
-    std::chrono::steady_clock::time_point FLastFrameAt;
-    bool FSilent = false;
+    TTimeline FTimeline;
 
     TFrameAssembler FAssembler;
 };

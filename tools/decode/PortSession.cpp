@@ -3,7 +3,7 @@
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
 #include "ComPortErrors.h"
-#include "DecodeApplication.h"
+#include "ConsoleApplication.h"
 #include "FailureHandler.h"
 #include "PortDiagnosis.h"
 
@@ -30,7 +30,7 @@ void TPortSession::BlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
 }
 
-TPortSession::TPortSession(TDecodeApplication& Application, TCaptureDecoder& Decoder,
+TPortSession::TPortSession(TConsoleApplication& Application, TCaptureDecoder& Decoder,
                            TCaptureRecorder* Recorder, double SilenceSeconds)
     : FApplication(Application), FDecoder(Decoder), FRecorder(Recorder),
       FSilenceSeconds(SilenceSeconds) {

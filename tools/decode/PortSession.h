@@ -15,7 +15,7 @@
 
 class TCaptureDecoder;
 class TCaptureRecorder;
-class TDecodeApplication;
+class TConsoleApplication;
 
 // Reads the panel live from a serial port through the serial component, with the window's
 // line settings (19200 bit/s, 8N1, no flow control, DTR and RTS off; nothing is sent),
@@ -32,7 +32,7 @@ public:
 
     // SilenceSeconds: the time without a valid frame after which the decoder reports
     // silence; 0 for never.
-    TPortSession(TDecodeApplication& Application, TCaptureDecoder& Decoder,
+    TPortSession(TConsoleApplication& Application, TCaptureDecoder& Decoder,
                  TCaptureRecorder* Recorder, double SilenceSeconds);
     ~TPortSession();
     TPortSession(const TPortSession&) = delete;
@@ -48,7 +48,7 @@ private:
     void ReceiveBytes(int Count);
     void Finish(TEnd End);
 
-    TDecodeApplication& FApplication;
+    TConsoleApplication& FApplication;
     TCaptureDecoder& FDecoder;
     TCaptureRecorder* FRecorder;
     double FSilenceSeconds;

@@ -2,7 +2,7 @@
 
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
-#include "DecodeApplication.h"
+#include "ConsoleApplication.h"
 #include "PortSession.h"
 
 #include <QString>
@@ -206,7 +206,7 @@ int ReadPort(const TCommandLine& Command, char* Argv0) {
     // Qt sees no option of ours.
     int qtArgc = 1;
     char* qtArgv[] = {Argv0, nullptr};
-    TDecodeApplication application(qtArgc, qtArgv);
+    TConsoleApplication application(qtArgc, qtArgv);
 
     const QString device = DevicePath(Command.Port);
     TCaptureDecoder decoder(stdout, LocaleDecimalSeparator(), OutputKind(Command));

@@ -28,8 +28,9 @@ std::array<std::string, TStatusChanges::ITEM_COUNT> MakeItemNames() {
     return names;
 }
 
-// Texts in the order of ItemNames.
-void Flatten(const TStatusTexts& Texts, std::array<std::string, TStatusChanges::ITEM_COUNT>& Out) {
+} // namespace
+
+void TStatusChanges::Flatten(const TStatusTexts& Texts, TValues& Out) {
     std::size_t at = 0;
     for (const TZoneTexts& zone : Texts.Zones) {
         Out[at++] = zone.State;
@@ -47,8 +48,6 @@ void Flatten(const TStatusTexts& Texts, std::array<std::string, TStatusChanges::
     }
 }
 
-} // namespace
-
 const std::array<std::string, TStatusChanges::ITEM_COUNT>& TStatusChanges::ItemNames() {
     static const std::array<std::string, ITEM_COUNT> names = MakeItemNames();
     return names;
@@ -60,7 +59,7 @@ const std::vector<TStatusChanges::TChange>& TStatusChanges::Compare(const TStatu
     FChanges.clear();
     for (std::size_t i = 0; i < ITEM_COUNT; ++i) {
         if (!FHaveState || FNext[i] != FValues[i]) {
-            FChanges.push_back({&names[i], FHaveState ? FValues[i] : std::string(), FNext[i]});
+            FChanges.push_back({i, &names[i], FHaveState ? FValues[i] : std::string(), FNext[i]});
         }
     }
     FValues.swap(FNext);

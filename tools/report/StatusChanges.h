@@ -18,8 +18,10 @@
 class TStatusChanges {
 public:
     static constexpr std::size_t ITEM_COUNT = 6 * 4 + 10 + 10;
+    using TValues = std::array<std::string, ITEM_COUNT>;
 
     struct TChange {
+        std::size_t Index; // in ItemNames
         const std::string* Item;
         std::string Old;
         std::string New;
@@ -27,14 +29,19 @@ public:
 
     // The items' names, in the order changes are listed.
     static const std::array<std::string, ITEM_COUNT>& ItemNames();
+    // The items' texts of one frame, in the order of ItemNames.
+    static void Flatten(const TStatusTexts& Texts, TValues& Out);
 
     // The items of Texts that differ from the frame before. The first frame gives the whole
     // state: every item, as a change from "".
     const std::vector<TChange>& Compare(const TStatusTexts& Texts);
+    // The items' texts of the frame compared last; empty texts before the first.
+    const TValues& Values() const { return FValues; }
+    bool HaveState() const { return FHaveState; }
 
 private:
-    std::array<std::string, ITEM_COUNT> FValues;
-    std::array<std::string, ITEM_COUNT> FNext;
+    TValues FValues;
+    TValues FNext;
     bool FHaveState = false;
     std::vector<TChange> FChanges;
 };
