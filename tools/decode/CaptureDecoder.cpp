@@ -2,6 +2,7 @@
 
 #include "CaptureReader.h"
 #include "CaptureRecorder.h"
+#include "StatusCsv.h"
 #include "StatusJson.h"
 
 #include <cerrno>
@@ -18,10 +19,14 @@ constexpr std::size_t BlockSize = 64 * 1024;
 
 TCaptureDecoder::TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind,
                                  TClock Clock)
-    : FOutput(Output), FKind(Kind), FClock(Clock), FDecoder(std::move(DecimalSeparator)),
+    : FOutput(Output), FKind(Kind), FClock(Clock),
+      FDecoder(Kind == TOutput::Csv ? std::string(".") : std::move(DecimalSeparator)),
       FTimeline(std::move(Clock)),
       FAssembler([this](const std::uint8_t* Frame) { WriteFrame(Frame); }) {
     FPending.reserve(BlockSize + 4096);
+    if (FKind == TOutput::Csv) {
+        AppendStatusCsvHeader(FPending);
+    }
 }
 
 void TCaptureDecoder::Feed(const std::uint8_t* Data, std::size_t Count) {
@@ -45,6 +50,7 @@ int TCaptureDecoder::FeedFrom(int Fd, TCaptureRecorder* Recorder) {
             }
             Recorder->Append(time, Data, Count);
         }
+        FCaptureUs = TimeUs;
         FTimeline.SetCaptureUs(TimeUs);
         Feed(Data, Count);
         if (live) {
@@ -84,11 +90,19 @@ int TCaptureDecoder::Finish() {
 
 void TCaptureDecoder::WriteFrame(const std::uint8_t* Frame) {
     FDecoder.Decode(Frame, FTexts);
-    if (FKind == TOutput::Frames) {
+    switch (FKind) {
+    case TOutput::Frames:
         AppendStatusJson(FPending, FTexts);
         ++FFrameLines;
-    } else {
+        break;
+    case TOutput::Csv:
+        AppendStatusCsvRow(FPending, {FClock.PcTime(), FCaptureUs}, TStatusFields::Parse(Frame),
+                           FTexts);
+        ++FFrameLines;
+        break;
+    case TOutput::Changes:
         FTimeline.AddFrame(FTexts, LinkCounts(), FPending);
+        break;
     }
     if (FPending.size() >= BlockSize) {
         WritePending();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 class TCaptureRecorder;
@@ -17,13 +18,15 @@ class TCaptureDecoder {
 public:
     // Frames: one line per frame whose checksum matches (StatusJson.h). Changes: the event
     // timeline (TimelineJson.h): a line for each frame that changed an item, the first frame
-    // giving the whole state, and the link's health as events of their own.
-    enum class TOutput { Frames, Changes };
+    // giving the whole state, and the link's health as events of their own. Csv: a header
+    // row, then a row per frame whose checksum matches (StatusCsv.h).
+    enum class TOutput { Frames, Changes, Csv };
 
     // Where the timeline's lines take their times from.
     using TClock = TTimeline::TClock;
 
-    // Lines go to Output, which stays the caller's; voltages use DecimalSeparator.
+    // Lines go to Output, which stays the caller's; voltages use DecimalSeparator, except in
+    // the spreadsheet rows, which always use a point.
     TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator, TOutput Kind = TOutput::Frames,
                     TClock Clock = TClock::System());
     TCaptureDecoder(const TCaptureDecoder&) = delete;
@@ -72,6 +75,7 @@ private:
     std::int64_t FFrameLines = 0;
     int FOutputError = 0;
     std::string FInputProblem;
+    std::optional<std::uint64_t> FCaptureUs; // the time of the bytes being fed, if known
 
     TTimeline FTimeline;
 

@@ -58,12 +58,16 @@ constexpr const char* Usage =
     "                     one line per frame that changed an item, the first frame\n"
     "                     giving the whole state, each line with the PC's time;\n"
     "                     and the link's health as events\n"
+    "  --csv              print comma-separated values for spreadsheets instead:\n"
+    "                     a header row, then a row per frame with the PC's time,\n"
+    "                     the seconds into a timed capture, the panel's time and\n"
+    "                     every item as a number (with a point) or a short code\n"
     "  --silence SECONDS  with --port and --changes: a \"no frame\" event after\n"
     "                     SECONDS without a valid frame (default 3), once until\n"
     "                     frames resume\n"
     "  -h, --help         print this help and exit\n"
     "\n"
-    "With --port, --record or --changes the statistics line goes on with\n"
+    "With --port, --record, --changes or --csv the statistics line goes on with\n"
     "\"crc_errors=A resyncs=B skipped=C\": the frames whose checksum failed, the times\n"
     "collection resumed from a later sync byte, the bytes skipped while hunting.\n"
     "\n"
@@ -72,17 +76,18 @@ constexpr const char* Usage =
     "damaged (decoded as far as it can be read); 2 for a bad option, an input, output\n"
     "or recording that fails, or a port that cannot be opened.\n";
 
-enum TOption { OptPort = 256, OptRecord, OptChanges, OptSilence };
+enum TOption { OptPort = 256, OptRecord, OptChanges, OptCsv, OptSilence };
 
 struct TCommandLine {
     std::string Input; // empty: standard input
     std::string Port;
     std::string Record;
     bool Changes = false;
+    bool Csv = false;
     std::optional<double> Silence;
 
     // The statistics line names the link's health only where the old output is not kept.
-    bool NewStyle() const { return !Port.empty() || !Record.empty() || Changes; }
+    bool NewStyle() const { return !Port.empty() || !Record.empty() || Changes || Csv; }
 };
 
 int BadUsage(const std::string& Problem) {
@@ -144,7 +149,10 @@ void PrintStatistics(const TCaptureDecoder& Decoder, bool WithLinkHealth) {
 }
 
 TCaptureDecoder::TOutput OutputKind(const TCommandLine& Command) {
-    return Command.Changes ? TCaptureDecoder::TOutput::Changes : TCaptureDecoder::TOutput::Frames;
+    if (Command.Changes) {
+        return TCaptureDecoder::TOutput::Changes;
+    }
+    return Command.Csv ? TCaptureDecoder::TOutput::Csv : TCaptureDecoder::TOutput::Frames;
 }
 
 int DecodeInput(const TCommandLine& Command) {
@@ -251,6 +259,7 @@ int main(int argc, char* argv[]) {
         {"port", required_argument, nullptr, OptPort},
         {"record", required_argument, nullptr, OptRecord},
         {"changes", no_argument, nullptr, OptChanges},
+        {"csv", no_argument, nullptr, OptCsv},
         {"silence", required_argument, nullptr, OptSilence},
         {nullptr, 0, nullptr, 0},
     };
@@ -279,6 +288,9 @@ int main(int argc, char* argv[]) {
         case OptChanges:
             command.Changes = true;
             break;
+        case OptCsv:
+            command.Csv = true;
+            break;
         case OptSilence:
             command.Silence = ParseSeconds(optarg);
             if (!command.Silence) {
@@ -296,6 +308,9 @@ int main(int argc, char* argv[]) {
     }
     if (!command.Port.empty() && argc - optind == 1) {
         return BadUsage("--port reads the port; it takes no input file");
+    }
+    if (command.Changes && command.Csv) {
+        return BadUsage("--changes and --csv are two different outputs; give one");
     }
     if (command.Silence && (command.Port.empty() || !command.Changes)) {
         return BadUsage("--silence needs --port and --changes");
