@@ -23,6 +23,7 @@
 #include <pty.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -156,6 +157,36 @@ TEST(SimProgramTest, FramesNobodyReadsAreDroppedAndTheRestArriveWhole) {
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), DemoFrames(6, 30).back()) << "the last frame waits to be read";
     EXPECT_LE(counters.CrcErrorCount(), 1) << "at most a frame cut by opening the port late";
+}
+
+// The demonstration's clock starts at 12:00:00 and advances a second a frame, so the time
+// of a frame tells which frame of the run it is.
+int FrameNumber(const TFrame& Frame) {
+    const std::string time = TStatusDecoder().Decode(Frame.data()).Time;
+    return std::stoi(time.substr(3, 2)) * 60 + std::stoi(time.substr(6, 2));
+}
+
+TEST(SimProgramTest, WhatAReaderLeftUnreadIsNotTheNextReadersBacklog) {
+    TSimulator simulator({"--interval", "50", "--seed", "7"});
+    const QString path = simulator.ReadLine();
+    int firstReaderFrame = 0;
+    {
+        TTerminalReader reader(path);
+        ASSERT_TRUE(reader.IsOpen());
+        const auto frames = ValidFrames(reader.ReadAtLeast(160, 10s));
+        ASSERT_FALSE(frames.empty());
+        firstReaderFrame = FrameNumber(frames.front());
+        // Twenty frames go by unread; then the port is closed.
+        std::this_thread::sleep_for(1s);
+    }
+    TTerminalReader next(path);
+    ASSERT_TRUE(next.IsOpen());
+    const auto frames = ValidFrames(next.ReadAtLeast(160, 10s));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(FrameNumber(frames.front()), firstReaderFrame + 10)
+        << "the next reader starts with fresh frames, at most a quarter of a second old";
+    simulator.Terminate();
+    EXPECT_EQ(simulator.Finish(), 0);
 }
 
 TEST(SimProgramTest, TheLinkFollowsTheTerminalAndGoesAtTheEnd) {

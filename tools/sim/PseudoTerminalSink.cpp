@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -19,9 +20,10 @@
 
 namespace {
 
-// How long a program that has the port open but does not read may hold up the
-// line before the rest of a piece is dropped, as a full receive buffer would.
+// How long bytes may wait unread, and how long a program whose receive buffer is
+// full may hold up the line, before they are dropped.
 constexpr int StalledReaderMs = 250;
+constexpr auto StalledReader = std::chrono::milliseconds(StalledReaderMs);
 constexpr auto ReaderPollPeriod = std::chrono::milliseconds(10);
 constexpr auto DrainLimit = std::chrono::seconds(1);
 
@@ -41,36 +43,41 @@ TPseudoTerminalSink::~TPseudoTerminalSink() {
             unlink(link.constData());
         }
     }
-    if (FMaster >= 0) {
-        close(FMaster);
+    for (const int descriptor : {FOpenWatch, FSlave, FMaster}) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
     }
 }
 
 bool TPseudoTerminalSink::Open() {
-    int slave = -1;
     char name[PATH_MAX] = {};
-    if (openpty(&FMaster, &slave, name, nullptr, nullptr) != 0) {
+    if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) {
         FError = QStringLiteral("cannot create a pseudo-terminal: ") + SystemError(errno);
-        return false;
-    }
-    termios settings = {};
-    tcgetattr(slave, &settings);
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, B19200);
-    cfsetospeed(&settings, B19200);
-    const bool raw = tcsetattr(slave, TCSANOW, &settings) == 0;
-    const int rawError = errno;
-    // The settings stay with the terminal while the master is open; the slave
-    // itself is for the reading program to open.
-    close(slave);
-    if (!raw) {
-        FError =
-            QStringLiteral("cannot put the pseudo-terminal in raw mode: ") + SystemError(rawError);
         return false;
     }
     fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
     fcntl(FMaster, F_SETFD, FD_CLOEXEC);
+    fcntl(FSlave, F_SETFD, FD_CLOEXEC);
+    termios settings = {};
+    tcgetattr(FSlave, &settings);
+    cfmakeraw(&settings);
+    cfsetispeed(&settings, B19200);
+    cfsetospeed(&settings, B19200);
+    if (tcsetattr(FSlave, TCSANOW, &settings) != 0) {
+        FError =
+            QStringLiteral("cannot put the pseudo-terminal in raw mode: ") + SystemError(errno);
+        return false;
+    }
+    // Watched from before the path is known to anyone, so no reader's open is missed.
+    FOpenWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (FOpenWatch < 0 || inotify_add_watch(FOpenWatch, name, IN_OPEN) < 0) {
+        FError =
+            QStringLiteral("cannot watch the pseudo-terminal for readers: ") + SystemError(errno);
+        return false;
+    }
     FSlavePath = QFile::decodeName(name);
+    FLastEmpty = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -102,30 +109,45 @@ bool TPseudoTerminalSink::MakeLink(const QString& Path) {
     return true;
 }
 
-bool TPseudoTerminalSink::HasReader() const {
-    // The master reports a hang-up for as long as nobody has the slave open.
-    pollfd master = {FMaster, 0, 0};
-    return poll(&master, 1, 0) == 0 || !(master.revents & POLLHUP);
-}
-
 bool TPseudoTerminalSink::WaitForReader() {
-    while (!HasReader()) {
-        if (!TStopSignal::SleepUntil(std::chrono::steady_clock::now() + ReaderPollPeriod)) {
+    for (;;) {
+        pollfd fds[2] = {{FOpenWatch, POLLIN, 0}, {TStopSignal::Fd(), POLLIN, 0}};
+        if (TStopSignal::Requested()) {
             return false;
         }
+        if (poll(fds, TStopSignal::Fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+            return false;
+        }
+        if (fds[0].revents & POLLIN) {
+            close(FOpenWatch);
+            FOpenWatch = -1;
+            return true;
+        }
     }
-    return true;
+}
+
+int TPseudoTerminalSink::Unread() const {
+    int unread = 0;
+    return ioctl(FSlave, FIONREAD, &unread) == 0 ? unread : -1;
+}
+
+void TPseudoTerminalSink::DropStaleBytes() {
+    const auto now = std::chrono::steady_clock::now();
+    const int unread = Unread();
+    if (unread <= 0) {
+        FLastEmpty = now;
+    } else if (now - FLastEmpty >= StalledReader) {
+        tcflush(FSlave, TCIFLUSH);
+        FDropped += unread;
+        FLastEmpty = now;
+    }
 }
 
 bool TPseudoTerminalSink::Write(const TTimedCapture::TRecord& Chunk) {
     const std::uint8_t* data = Chunk.Bytes.data();
     std::size_t left = Chunk.Bytes.size();
-    if (!HasReader()) {
-        FDropped += static_cast<std::int64_t>(left);
-        return true;
-    }
-    const auto giveUp =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(StalledReaderMs);
+    DropStaleBytes();
+    const auto giveUp = std::chrono::steady_clock::now() + StalledReader;
     while (left > 0) {
         const ssize_t written = write(FMaster, data, left);
         if (written > 0) {
@@ -155,27 +177,26 @@ bool TPseudoTerminalSink::Write(const TTimedCapture::TRecord& Chunk) {
 }
 
 void TPseudoTerminalSink::Drain() {
-    if (!HasReader()) {
-        return;
-    }
-    // The count of unread bytes is asked on a slave descriptor of our own.
-    const int slave =
-        open(QFile::encodeName(FSlavePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) {
-        return;
-    }
     const auto giveUp = std::chrono::steady_clock::now() + DrainLimit;
+    auto lastProgress = std::chrono::steady_clock::now();
+    int previous = Unread();
     // Twice empty in a row: bytes just written may still be on their way into the queue.
     int emptyChecks = 0;
     while (emptyChecks < 2 && std::chrono::steady_clock::now() < giveUp) {
-        int unread = 0;
-        if (ioctl(slave, FIONREAD, &unread) != 0) {
+        const int unread = Unread();
+        const auto now = std::chrono::steady_clock::now();
+        if (unread < 0) {
             break;
         }
+        if (unread < previous) {
+            lastProgress = now;
+        } else if (unread > 0 && now - lastProgress >= StalledReader) {
+            break; // nobody is reading
+        }
         emptyChecks = unread == 0 ? emptyChecks + 1 : 0;
-        if (!TStopSignal::SleepUntil(std::chrono::steady_clock::now() + ReaderPollPeriod)) {
+        previous = unread;
+        if (!TStopSignal::SleepUntil(now + ReaderPollPeriod)) {
             break;
         }
     }
-    close(slave);
 }
