@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -263,39 +265,70 @@ TEST(LivePort, ABusyPortNamesTheProgramHoldingIt) {
     EXPECT_TRUE(holder.Errors().startsWith(QLatin1String("bytes=")));
 }
 
-// Runs the decoder as the unprivileged user nobody on Port; returns its standard error.
-std::string RunAsNobody(const QString& Port, int& Exit) {
-    const QByteArray program = Decoder.toLocal8Bit();
-    const QByteArray port = Port.toLocal8Bit();
-    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--port"),
-                          const_cast<char*>(port.constData()), nullptr};
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+struct TRunAsNobody {
+    int Exit = -1;
+    std::string Errors;
+    std::string ExecProblem; // why the program could not be started, when it could not
+};
+
+// Runs Program as the unprivileged user nobody with the arguments given.
+TRunAsNobody RunAsNobody(const std::string& Program, const std::vector<std::string>& Arguments) {
+    std::vector<char*> argv{const_cast<char*>(Program.c_str())};
+    for (const std::string& argument : Arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    TRunAsNobody run;
     int errors[2];
-    if (pipe(errors) != 0) {
-        return "no pipe";
+    int execFailure[2]; // carries exec's errno; closed unread when exec succeeds
+    if (pipe(errors) != 0 || pipe2(execFailure, O_CLOEXEC) != 0) {
+        run.ExecProblem = "no pipe";
+        return run;
     }
     const pid_t child = fork();
     if (child == 0) {
         // Only async-signal-safe calls from here to exec.
-        const gid_t nogroup = 65534;
+        int error = 0;
         if (dup2(errors[1], STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 ||
-            setgid(nogroup) != 0 || setuid(65534) != 0) {
-            _exit(127);
+            setgid(NoGroup) != 0 || setuid(Nobody) != 0) {
+            error = errno;
+        } else {
+            execv(argv[0], argv.data());
+            error = errno;
         }
-        execv(argv[0], argv);
+        [[maybe_unused]] const auto written = write(execFailure[1], &error, sizeof error);
         _exit(127);
     }
     close(errors[1]);
-    std::string text;
+    close(execFailure[1]);
     char buffer[512];
     ssize_t got;
     while ((got = read(errors[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
+        run.Errors.append(buffer, static_cast<std::size_t>(got));
     }
     close(errors[0]);
+    int error = 0;
+    if (read(execFailure[0], &error, sizeof error) == sizeof error) {
+        run.ExecProblem = std::strerror(error);
+    }
+    close(execFailure[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return text;
+    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A copy of the decoder in a folder of its own that every user may enter: the build folder
+// may lie where nobody cannot go (a checkout under /root, mode 0700).
+std::string StageForAnyUser(const TTempDir& Dir, const QString& Program) {
+    const std::string staged = Dir.File("rxp4417-decode");
+    std::filesystem::copy_file(Program.toStdString(), staged);
+    std::filesystem::permissions(staged, std::filesystem::perms(0755));
+    std::filesystem::permissions(Dir.Path(), std::filesystem::perms(0755));
+    return staged;
 }
 
 TEST(LivePort, APortOfAGroupTheUserIsNotInSaysHowToJoinIt) {
@@ -311,12 +344,18 @@ TEST(LivePort, APortOfAGroupTheUserIsNotInSaysHowToJoinIt) {
     ASSERT_EQ(chown(path.constData(), 0, dialout->gr_gid), 0);
     ASSERT_EQ(chmod(path.constData(), 0660), 0);
 
-    int exit = -1;
-    const std::string errors = RunAsNobody(terminal.Path(), exit);
-    EXPECT_EQ(exit, 2);
-    EXPECT_EQ(errors, "rxp4417-decode: cannot open " + path.toStdString() +
-                          ": permission denied: the device belongs to group dialout; join it "
-                          "with: sudo usermod -aG dialout $USER, then log in again\n");
+    const TTempDir dir;
+    const TRunAsNobody run =
+        RunAsNobody(StageForAnyUser(dir, Decoder), {"--port", path.toStdString()});
+    if (!run.ExecProblem.empty()) {
+        GTEST_SKIP() << "the user nobody cannot run the decoder staged in " << dir.Path() << ": "
+                     << run.ExecProblem << " (is the temporary folder mounted noexec, or out "
+                     << "of nobody's reach? TMPDIR chooses it)";
+    }
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Errors, "rxp4417-decode: cannot open " + path.toStdString() +
+                              ": permission denied: the device belongs to group dialout; join it "
+                              "with: sudo usermod -aG dialout $USER, then log in again\n");
 }
 
 } // namespace
