@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing need.
-# Runs as root, or through sudo for anyone else.
+# Needs no root when nothing is missing; otherwise runs apt-get as root, through
+# sudo for anyone else, or, without sudo, says what to install.
 set -eu
 # One package a line, so that additions stay apart.
 packages="
@@ -25,7 +26,16 @@ for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    echo "install-deps.sh: these Debian packages are missing:$missing" >&2
+    echo "install them as root (su -), then run this script again:" >&2
+    echo "    apt-get install$missing" >&2
+    exit 1
+fi
 $sudo apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
