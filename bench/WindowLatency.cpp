@@ -38,7 +38,9 @@ struct TUsage {
 TUsage Usage() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& Time) { return Time.tv_sec + Time.tv_usec / 1e6; };
+    const auto seconds = [](const timeval& Time) {
+        return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_usec) / 1e6;
+    };
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
@@ -100,8 +102,9 @@ int main(int argc, char* argv[]) {
     }
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double Fraction) {
-        return latencies[std::min(latencies.size() - 1,
-                                  static_cast<std::size_t>(Fraction * latencies.size()))];
+        return latencies[std::min(
+            latencies.size() - 1,
+            static_cast<std::size_t>(Fraction * static_cast<double>(latencies.size())))];
     };
     std::printf("frames=%d latency_ms p50=%.3f p99=%.3f max=%.3f\n", frames, at(0.50), at(0.99),
                 latencies.back());

@@ -27,24 +27,24 @@ TframeZone::TframeZone(QWidget* Parent) : QFrame(Parent) {
     stVoltage = CreateText("stVoltage", 96, STATIC_TEXT_HEIGHT, true);
 }
 
-QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool Sunken) {
-    auto* Text = new QLabel(this);
-    Text->setObjectName(QLatin1String(Name));
-    Text->setGeometry(0, Top, TEXT_WIDTH, Height);
-    Text->setAlignment(Qt::AlignCenter);
-    Text->setWordWrap(false);
-    if (Sunken) {
-        Text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        Text->setLineWidth(1);
+QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool SunkenBorder) {
+    auto* text = new QLabel(this);
+    text->setObjectName(QLatin1String(Name));
+    text->setGeometry(0, Top, TEXT_WIDTH, Height);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(false);
+    if (SunkenBorder) {
+        text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        text->setLineWidth(1);
     }
-    AnchorToRight(Text);
-    return Text;
+    AnchorToRight(text);
+    return text;
 }
 
 // Must be called while the frame still has the size the child was placed for.
 void TframeZone::AnchorToRight(QWidget* Child) {
-    const QRect Place = Child->geometry();
-    FRightAnchors.append({Child, width() - (Place.x() + Place.width())});
+    const QRect place = Child->geometry();
+    FRightAnchors.append({Child, width() - (place.x() + place.width())});
 }
 
 // A hidden frame gets this event when it is first shown, so a frame resized before the
@@ -52,10 +52,10 @@ void TframeZone::AnchorToRight(QWidget* Child) {
 void TframeZone::resizeEvent(QResizeEvent* Event) {
     QFrame::resizeEvent(Event);
     CatchAtQtBoundary([this] {
-        for (const TRightAnchor& Anchor : FRightAnchors) {
-            QRect Place = Anchor.Child->geometry();
-            Place.setWidth(std::max(0, width() - Place.x() - Anchor.RightMargin));
-            Anchor.Child->setGeometry(Place);
+        for (const TRightAnchor& anchor : FRightAnchors) {
+            QRect place = anchor.Child->geometry();
+            place.setWidth(std::max(0, width() - place.x() - anchor.RightMargin));
+            anchor.Child->setGeometry(place);
         }
     });
 }

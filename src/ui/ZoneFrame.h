@@ -35,7 +35,7 @@ private:
         int RightMargin;
     };
 
-    QLabel* CreateText(const char* Name, int Top, int Height, bool Sunken);
+    QLabel* CreateText(const char* Name, int Top, int Height, bool SunkenBorder);
     void AnchorToRight(QWidget* Child);
 
     QList<TRightAnchor> FRightAnchors;

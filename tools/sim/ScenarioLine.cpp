@@ -27,7 +27,8 @@ struct TBadValue {
 
 std::int64_t WholeNumber(const QJsonValue& Value, std::int64_t Low, std::int64_t High) {
     const double number = Value.toDouble();
-    if (!Value.isDouble() || std::floor(number) != number || number < Low || number > High) {
+    if (!Value.isDouble() || std::floor(number) != number || number < static_cast<double>(Low) ||
+        number > static_cast<double>(High)) {
         throw TBadValue{QStringLiteral("expected a whole number %1..%2").arg(Low).arg(High)};
     }
     return static_cast<std::int64_t>(number);

@@ -154,7 +154,7 @@ int main(int argc, char* argv[]) {
         schedule->SetOnDelayRaised([](std::uint64_t RequestedUs) {
             Say(QStringLiteral("frames %1 ms apart are faster than the line carries them; "
                                "sending them %2 ms apart (80 bytes at 19200 bit/s)")
-                    .arg(PlainNumber(RequestedUs / 1000.0),
+                    .arg(PlainNumber(static_cast<double>(RequestedUs) / 1000.0),
                          PlainNumber(TLineTiming::AirtimeUs(80) / 1000.0)));
         });
         chunks = schedule.get();

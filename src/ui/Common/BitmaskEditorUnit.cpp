@@ -34,42 +34,42 @@ void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
     FCheckBoxes = QList<QCheckBox*>(Names.size(), nullptr);
     FBitIndexes = QList<std::int32_t>(Names.size(), 0);
 
-    int Top = cbBit->y();
+    int top = cbBit->y();
     for (qsizetype i = 0; i < Names.size(); ++i) {
         if (Names[i].isEmpty()) {
             continue;
         }
         FBitIndexes[i] = static_cast<std::int32_t>(i);
-        FCheckBoxes[i] = CreateBox(Names[i], Top);
-        Top += ROW_PITCH;
+        FCheckBoxes[i] = CreateBox(Names[i], top);
+        top += ROW_PITCH;
     }
 }
 
 QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
-    auto* Box = new QCheckBox(Name, cbBit->parentWidget());
+    auto* box = new QCheckBox(Name, cbBit->parentWidget());
     // The style's natural height, never taller than the template: a column cut to
     // exactly its rows (the window's ten boxes in 185 pixels) keeps the last indicator whole.
-    Box->setGeometry(cbBit->x(), Top, cbBit->width(),
-                     std::min(cbBit->height(), Box->sizeHint().height()));
+    box->setGeometry(cbBit->x(), Top, cbBit->width(),
+                     std::min(cbBit->height(), box->sizeHint().height()));
     // Which side of the box its caption sits on.
-    Box->setLayoutDirection(cbBit->layoutDirection());
+    box->setLayoutDirection(cbBit->layoutDirection());
     // toggled, not clicked: a change made by SetValue must notify just as a click does.
-    connect(Box, &QCheckBox::toggled, this,
-            [this, Box] { CatchAtQtBoundary([this, Box] { cbBitClick(Box); }); });
-    Box->show();
-    return Box;
+    connect(box, &QCheckBox::toggled, this,
+            [this, box] { CatchAtQtBoundary([this, box] { cbBitClick(box); }); });
+    box->show();
+    return box;
 }
 
 void TBitmaskEditorFrame::SetValue(quint16 Value) {
-    const qsizetype Last = std::min<qsizetype>(MAX_BITS - 1, FCheckBoxes.size() - 1);
-    for (qsizetype i = Last; i >= 0; --i) {
-        QCheckBox* Box = FCheckBoxes[i];
-        if (Box == nullptr) {
+    const qsizetype last = std::min<qsizetype>(MAX_BITS - 1, FCheckBoxes.size() - 1);
+    for (qsizetype i = last; i >= 0; --i) {
+        QCheckBox* box = FCheckBoxes[i];
+        if (box == nullptr) {
             continue;
         }
         // The box's own setting only: a frame disabled as a whole still shows its bits.
-        const bool Enabled = !Box->testAttribute(Qt::WA_ForceDisabled);
-        Box->setChecked(Enabled && ((Value >> FBitIndexes[i]) & 1u) != 0);
+        const bool enabled = !box->testAttribute(Qt::WA_ForceDisabled);
+        box->setChecked(enabled && ((Value >> FBitIndexes[i]) & 1u) != 0);
     }
 }
 
