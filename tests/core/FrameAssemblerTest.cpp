@@ -1,6 +1,7 @@
 #include "FrameAssembler.h"
 #include "Crc8.h"
 #include "StatusFields.h"
+#include "TypicalPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,8 @@ std::uint8_t Checksum(const std::uint8_t* Frame) {
 
 // A valid frame whose only sync byte is the first; Seconds tells frames apart.
 TFrame PlainFrame(std::uint8_t Seconds) {
-    TStatusFields fields;
+    TStatusFields fields = TypicalPanel();
     fields.Seconds = Seconds;
-    fields.Minutes = 30;
-    fields.Hours = 12;
-    fields.Day = 15;
-    fields.Month = 3;
-    fields.Year = 24;
-    fields.ZoneEnabledMask = 0x3F;
-    fields.ZoneVoltage = {216, 215, 214, 213, 212, 211};
-    fields.Temperature = 23;
-    fields.GsmLevel = 75;
-    fields.SupplyVoltage = 225;
-    fields.LogEnd = 25;
-    fields.SmsRecipient = 255;
     TFrame frame = fields.ToFrame();
     while (HasInnerSync(frame)) { // only the checksum can be 0x49 here
         ++fields.Minutes;

@@ -1,5 +1,6 @@
 #include "StatusDecoder.h"
 #include "StatusFields.h"
+#include "TypicalPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,6 @@ constexpr const char* Bypass = "Обход";
 constexpr const char* None = "";
 constexpr const char* Armed = "Поставлена под охрану";
 constexpr const char* Disarmed = "Снята с охраны";
-
-// A quiet panel: every zone normal and guarded, nothing being sent.
-TStatusFields QuietPanel() {
-    TStatusFields f;
-    f.Seconds = 56;
-    f.Minutes = 34;
-    f.Hours = 12;
-    f.Day = 15;
-    f.Month = 3;
-    f.Year = 24;
-    f.ZoneEnabledMask = 0x3F;
-    f.ZoneVoltage = {216, 216, 216, 216, 216, 216};
-    f.Temperature = 23;
-    f.ModemState = 0;
-    f.GsmLevel = 75;
-    f.SupplyVoltage = 225;
-    f.TimeToEnd = 0;
-    f.LogBegin = 10;
-    f.LogEnd = 25;
-    f.SmsRecipient = 255;
-    return f;
-}
 
 void SetBalance(TStatusFields& F, std::uint8_t Length, std::initializer_list<std::uint8_t> Bytes) {
     F.BalanceLength = Length;
@@ -69,7 +48,7 @@ struct TItemCase {
 class StatusDecoderItem : public testing::TestWithParam<TItemCase> {};
 
 TEST_P(StatusDecoderItem, ShowsTheExpectedText) {
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     GetParam().Set(fields);
     EXPECT_EQ(Decode(fields).*GetParam().Item, GetParam().Expected);
 }
@@ -78,7 +57,7 @@ using T = TStatusTexts;
 using F = TStatusFields;
 
 const TItemCase ItemCases[] = {
-    {"time_of_quiet_panel", [](F&) {}, &T::Time, "12:34:56 15/03/2024"},
+    {"time_of_typical_panel", [](F&) {}, &T::Time, "12:00:00 01/01/2024"},
     {"time_zero_padded",
      [](F& f) {
          f.Hours = 7;
@@ -230,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, StatusDecoderItem, testing::ValuesIn(ItemCases)
                          });
 
 TEST(StatusDecoder, BalanceKeepsEmbeddedNul) {
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     SetBalance(fields, 3, {'"', 0x00, '\n'});
     EXPECT_EQ(Decode(fields).Balance, std::string("\"\0\n", 3));
 }
@@ -245,7 +224,7 @@ class StatusDecoderZones : public testing::TestWithParam<TZoneCase> {};
 
 TEST_P(StatusDecoderZones, ShowStateAlarmAndBypass) {
     const TZoneCase& row = GetParam();
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     fields.ZoneFaultMask = row.Fault;
     fields.ZoneBreakMask = row.Break;
     fields.ZoneAlarmMask = row.AlarmMask;
@@ -340,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, StatusDecoderZones, testing::ValuesIn(ZoneCases)
                          });
 
 TEST(StatusDecoder, EachZoneShowsItsOwnVoltage) {
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     fields.ZoneVoltage = {0, 9, 18, 216, 225, 255};
     const TStatusTexts texts = Decode(fields);
     const char* expected[] = {"0.0", "0.5", "1.0", "12.0", "12.5", "14.2"};
@@ -366,7 +345,7 @@ TEST(StatusDecoder, TroubleValueJoinsBothFlagBytes) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TStatusFields fields = QuietPanel();
+        TStatusFields fields = TypicalPanel();
         fields.Troubles = c.Troubles;
         fields.ExtFlags = c.ExtFlags;
         EXPECT_EQ(Decode(fields).Troubles, c.Expected);
@@ -393,12 +372,12 @@ TEST(StatusDecoder, FormatVoltageUsesTheGivenSeparator) {
 }
 
 TEST(StatusDecoder, DecodedVoltagesFollowTheSeparator) {
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     fields.ZoneVoltage[2] = 225;
     const TStatusTexts texts = Decode(fields, TStatusDecoder(","));
     EXPECT_EQ(texts.Zones[2].Voltage, "12,5");
-    EXPECT_EQ(texts.Zones[0].Voltage, "12,0");
-    EXPECT_EQ(texts.Voltage, "12,5");
+    EXPECT_EQ(texts.Zones[0].Voltage, "6,5");
+    EXPECT_EQ(texts.Voltage, "13,8");
 }
 
 // Restores the C numeric locale however the test ends.
@@ -430,7 +409,7 @@ TEST(StatusDecoder, VoltagesDoNotDependOnTheProcessLocale) {
 }
 
 TEST(StatusDecoder, ReusedTextsAreRewrittenWhole) {
-    TStatusFields busy = QuietPanel();
+    TStatusFields busy = TypicalPanel();
     busy.ZoneFaultMask = 0x3F;
     busy.ZoneAlarmMask = 0x3F;
     busy.ZoneEnabledMask = 0;
@@ -441,7 +420,7 @@ TEST(StatusDecoder, ReusedTextsAreRewrittenWhole) {
     SetBalance(busy, 7, {'1', '2', '3', ',', '4', '5', 0xF0});
     const auto busyFrame = busy.ToFrame();
 
-    TStatusFields quiet = QuietPanel();
+    TStatusFields quiet = TypicalPanel();
     quiet.Temperature = -128;
     const auto quietFrame = quiet.ToFrame();
 
@@ -453,7 +432,7 @@ TEST(StatusDecoder, ReusedTextsAreRewrittenWhole) {
 }
 
 TEST(StatusDecoder, BytesOutsideTheFieldsAreIgnored) {
-    auto frame = QuietPanel().ToFrame();
+    auto frame = TypicalPanel().ToFrame();
     const TStatusDecoder decoder(".");
     const TStatusTexts expected = decoder.Decode(frame.data());
     for (int unread : {18, 23, 30}) {
@@ -467,7 +446,7 @@ TEST(StatusDecoder, BytesOutsideTheFieldsAreIgnored) {
 }
 
 TEST(StatusDecoder, BalanceBeyondItsLengthIsIgnored) {
-    TStatusFields fields = QuietPanel();
+    TStatusFields fields = TypicalPanel();
     SetBalance(fields, 2, {'4', '2', 0xF0, 0xF3, 0xE1});
     auto frame = fields.ToFrame();
     frame[TStatusFields::BALANCE_TEXT + 7] = 'X'; // first byte after the balance field

@@ -4,6 +4,7 @@
 #include "FrameAssembler.h"
 #include "LineTiming.h"
 #include "PanelClock.h"
+#include "TypicalPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,8 @@ public:
         if (FNext == FDelays.size()) {
             return false;
         }
-        Out.Fields = TStatusFields();
+        Out.Fields = TypicalPanel();
         Out.Fields.Seconds = static_cast<std::uint8_t>(FNext);
-        Out.Fields.SmsRecipient = 255;
         Out.DelayUs = FDelays[FNext++];
         return true;
     }

@@ -3,6 +3,7 @@
 #include "StatusFields.h"
 #include "TempDir.h"
 #include "TimedCapture.h"
+#include "TypicalPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -132,14 +133,8 @@ protected:
                   {[] { return std::string("T"); }, [this] { return Now; }}) {}
 
     static TStatusFields Panel(std::uint8_t Seconds) {
-        TStatusFields fields;
-        fields.Hours = 12;
-        fields.Day = 1;
-        fields.Month = 1;
-        fields.Year = 24;
+        TStatusFields fields = TypicalPanel();
         fields.Seconds = Seconds;
-        fields.ZoneEnabledMask = 0x3F;
-        fields.SmsRecipient = TStatusFields::NO_SMS_RECIPIENT;
         return fields;
     }
     void Feed(const TFrame& Frame) { Decoder.Feed(Frame.data(), Frame.size()); }

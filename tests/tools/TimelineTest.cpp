@@ -3,6 +3,7 @@
 #include "StatusDecoder.h"
 #include "StatusFields.h"
 #include "TimelineJson.h"
+#include "TypicalPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,13 @@
 
 namespace {
 
-TStatusFields RestingPanel() {
-    TStatusFields fields;
-    fields.Hours = 12;
-    fields.Day = 1;
-    fields.Month = 1;
-    fields.Year = 24;
-    fields.ZoneEnabledMask = 0x3F;
-    fields.ZoneVoltage.fill(117); // 6.5 V
-    fields.Temperature = 21;
-    fields.GsmLevel = 80;
-    fields.SupplyVoltage = 248;
-    fields.SmsRecipient = TStatusFields::NO_SMS_RECIPIENT;
-    return fields;
-}
-
 TStatusTexts Texts(const TStatusFields& Fields) {
     return TStatusDecoder().Decode(Fields.ToFrame().data());
 }
 
 TEST(StatusChanges, TheFirstFrameGivesEveryItemFromEmpty) {
     TStatusChanges changes;
-    const auto& first = changes.Compare(Texts(RestingPanel()));
+    const auto& first = changes.Compare(Texts(TypicalPanel()));
     ASSERT_EQ(first.size(), TStatusChanges::ITEM_COUNT);
     for (const TStatusChanges::TChange& change : first) {
         EXPECT_EQ(change.Old, "") << *change.Item;
@@ -52,7 +38,7 @@ TEST(StatusChanges, TheFirstFrameGivesEveryItemFromEmpty) {
 
 TEST(StatusChanges, TheClockAloneIsNoChange) {
     TStatusChanges changes;
-    TStatusFields fields = RestingPanel();
+    TStatusFields fields = TypicalPanel();
     changes.Compare(Texts(fields));
     fields.Seconds = 1;
     fields.Minutes = 59;
@@ -121,7 +107,7 @@ TEST(StatusChanges, EachItemIsComparedOnItsOwn) {
     for (const TChangeCase& row : cases) {
         SCOPED_TRACE(row.Name);
         TStatusChanges changes;
-        TStatusFields fields = RestingPanel();
+        TStatusFields fields = TypicalPanel();
         changes.Compare(Texts(fields));
         row.Change(fields);
         fields.Seconds = 1;
