@@ -7,6 +7,7 @@ set -eu
 packages="
 cmake
 g++
+binutils
 make
 pkg-config
 qt6-base-dev
