@@ -115,14 +115,16 @@ bool HasLineBreak(QByteArrayView Text) {
     return Text.contains('\n') || Text.contains('\r');
 }
 
-// Names that would read back as themselves from the line written.
+// Names and a value that would read back as themselves from the line written: reading takes
+// the blanks around each away.
 bool IsWritable(QByteArrayView Section, QByteArrayView Key, QByteArrayView Value) {
     const bool sectionOk = !Section.isEmpty() && Section.trimmed() == Section &&
                            !Section.contains(']') && !HasLineBreak(Section);
     const bool keyOk = !Key.isEmpty() && Key.trimmed() == Key && !Key.contains('=') &&
                        !Key.startsWith('[') && !Key.startsWith(';') && !Key.startsWith('#') &&
                        !HasLineBreak(Key);
-    return sectionOk && keyOk && !HasLineBreak(Value);
+    const bool valueOk = Value.trimmed() == Value && !HasLineBreak(Value);
+    return sectionOk && keyOk && valueOk;
 }
 
 } // namespace

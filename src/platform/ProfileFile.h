@@ -30,7 +30,8 @@ public:
     // (keeping that line's ending), or the line is added after the section's last key, or the
     // section is added at the end of the file. Added lines end as the file's first line does
     // (LF for an empty file). False, with nothing changed, when a name or the value could not be
-    // read back from an INI line (empty name, line break, "=" in a key, "]" in a section name).
+    // read back from an INI line (empty name, line break, "=" in a key, "]" in a section name,
+    // blanks around a name or the value).
     bool WriteString(const QByteArray& Section, const QByteArray& Key, const QByteArray& Value);
 
 private:

@@ -330,15 +330,19 @@ TEST_F(ComPortSettingsTest, WriteIntoMissingDirectoryFails) {
                   "COM1 Error: Failed to store settings");
 }
 
-// A name that would break the file's lines is refused, and nothing of the file is lost.
+// A name that would break the file's lines, or that would read back without the blanks around
+// it, is refused, and nothing of the file is lost.
 TEST_F(ComPortSettingsTest, PortThatCannotBeStoredLeavesTheFileAlone) {
     const QByteArray before = "[ComPort]\nPort=COM1\nBaudRate=19200\n";
-    Put(before);
-    TComPortSettings settings = WindowSettings();
-    settings.Port = QStringLiteral("COM3\n[Other]");
-    ExpectFailure([&] { settings.WriteSettingsFile(Section, Path()); },
-                  "COM3\n[Other] Error: Failed to store settings");
-    EXPECT_EQ(Contents(), before);
+    for (const char* port : {"COM3\n[Other]", " tty1", "tty1 "}) {
+        SCOPED_TRACE(port);
+        Put(before);
+        TComPortSettings settings = WindowSettings();
+        settings.Port = QString::fromUtf8(port);
+        ExpectFailure([&] { settings.WriteSettingsFile(Section, Path()); },
+                      (std::string(port) + " Error: Failed to store settings").c_str());
+        EXPECT_EQ(Contents(), before);
+    }
 }
 
 TEST_F(ComPortSettingsTest, ReadFailureNamesThePortAndChangesNothing) {

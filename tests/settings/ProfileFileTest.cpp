@@ -155,6 +155,9 @@ TEST_F(ProfileFileTest, UnwritableNamesAndValuesAreRefused) {
         {"newline in value", "ComPort", "Port", "COM3\n[Other]"},
         {"carriage return in value", "ComPort", "Port", "COM3\r"},
         {"newline in key", "ComPort", "Po\nrt", "COM3"},
+        {"blank before value", "ComPort", "Port", " tty1"},
+        {"blank after value", "ComPort", "Port", "tty1 "},
+        {"tab after value", "ComPort", "Port", "COM3\t"},
     };
     const QByteArray before = "; kept\r\n[ComPort]\r\nPort=COM1";
     for (const TCase& row : cases) {
