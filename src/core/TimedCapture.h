@@ -16,7 +16,8 @@
 // Any file that does not start with MAGIC is a raw capture: the bytes alone,
 // without timing.
 //
-// Encoding and parsing work on memory only; the caller owns the file.
+// Encoding works on memory only; the caller owns the file. TCaptureReader reads captures as
+// they come; Parse is the same reader over a whole capture held in memory.
 class TTimedCapture {
 public:
     static constexpr std::string_view MAGIC = "RXP4417 timed capture 1\n";
@@ -43,5 +44,6 @@ public:
     static void AppendRecord(std::string& Out, std::uint64_t TimeUs, const std::uint8_t* Data,
                              std::size_t Count);
 
+    // The whole capture at once, by way of TCaptureReader.
     static TContents Parse(const std::uint8_t* Data, std::size_t Size);
 };

@@ -1,4 +1,5 @@
 #include "ScenarioPlayer.h"
+#include "MemoryInput.h"
 #include "PanelClock.h"
 #include "StatusDecoder.h"
 
@@ -15,9 +16,9 @@ class ScenarioPlayerTest : public ::testing::Test {
 protected:
     // Every frame the scenario gives, with its delay.
     std::vector<TSourceFrame> Play(const char* Text, bool Loop = false, int Limit = 100) {
-        TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), Loop);
-        QString error;
-        EXPECT_TRUE(player.Load(QByteArray(Text), error)) << error.toStdString();
+        TMemoryInput input{QByteArray(Text)};
+        TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), Loop, input);
+        EXPECT_TRUE(player.Check()) << player.Error().toStdString();
         std::vector<TSourceFrame> frames;
         TSourceFrame frame;
         while (static_cast<int>(frames.size()) < Limit && player.Next(frame)) {
@@ -49,11 +50,11 @@ protected:
     TStatusDecoder FDecoder;
 };
 
-std::string LoadError(const char* Text) {
-    TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), false);
-    QString error;
-    EXPECT_FALSE(player.Load(QByteArray(Text), error));
-    return error.toStdString();
+std::string CheckError(const std::string& Text) {
+    TMemoryInput input(QByteArray::fromStdString(Text));
+    TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), false, input);
+    EXPECT_FALSE(player.Check());
+    return player.Error().toStdString();
 }
 
 } // namespace
@@ -215,22 +216,57 @@ TEST(ScenarioFileErrorTest, ABadLineIsNamedWithItsNumberAndTheReason) {
          "clock: expected \"YYYY-MM-DDTHH:MM:SS\" in the years 2000..2255"},
         {"the PC's clock", R"({"clock": "now"})",
          "clock: expected \"YYYY-MM-DDTHH:MM:SS\" in the years 2000..2255"},
+        {"a field twice", R"({"repeat": 1, "hours": {"hours": [",", "}"]}, "repeat": 2})",
+         "field \"repeat\" given twice"},
+        {"a field twice, once escaped", R"({"hours": 1, "\u0068ours": 2})",
+         "field \"hours\" given twice"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Name);
         const std::string text = std::string("# comment\n{\"hours\": 1}\n") + row.Line + "\n{}\n";
-        const std::string error = LoadError(text.c_str());
+        const std::string error = CheckError(text);
         EXPECT_EQ(error.substr(0, 8), "line 3: ");
         EXPECT_EQ(error.substr(8, row.Error.size()), row.Error) << error;
     }
-    EXPECT_EQ(LoadError("\n# nothing but comments\n\n"),
+    EXPECT_EQ(CheckError("\n# nothing but comments\n\n"),
               "no scenario lines (one JSON object a line)");
+    const std::string longLine(TScenarioReader::MAX_LINE + 1, ' ');
+    EXPECT_EQ(CheckError("{}\n" + longLine + "\n{}\n"), "line 2: longer than 65536 bytes");
+    EXPECT_EQ(CheckError("{}\n" + std::string(1 << 20, '\0')), "line 2: longer than 65536 bytes")
+        << "an endless line is refused, not held";
+    const std::string bogus = R"({"bogus": 1})";
+    EXPECT_EQ(CheckError("{}\n{}\n" + longLine.substr(bogus.size() + 1) + bogus),
+              "line 3: unknown field \"bogus\"")
+        << "the longest line allowed";
+}
+
+// Played as it is read, without a check first (a FIFO): the frames before a bad line go out,
+// and the line numbers hold however the reads cut the text.
+TEST(ScenarioFileErrorTest, PlayedWithoutACheckTheRunStopsAtTheBadLine) {
+    const QByteArray text = "{\"hours\": 1}\r\n\n# note\n{\"repeat\": 2}\n{\"hours\": 25.5}\n{}\n";
+    for (const std::size_t maxRead : {1, 3, 64}) {
+        SCOPED_TRACE("reads of " + std::to_string(maxRead));
+        TMemoryInput input(text, maxRead);
+        TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), true, input);
+        TSourceFrame frame;
+        int frames = 0;
+        while (player.Next(frame)) {
+            ++frames;
+        }
+        EXPECT_EQ(frames, 3);
+        EXPECT_EQ(player.Error().toStdString(), "line 5: hours: expected a whole number 0..255");
+    }
+    TMemoryInput nothing(QByteArray("# only a comment"));
+    TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), true, nothing);
+    TSourceFrame frame;
+    EXPECT_FALSE(player.Next(frame));
+    EXPECT_EQ(player.Error().toStdString(), "no scenario lines (one JSON object a line)");
 }
 
 TEST(ScenarioBalanceTest, ALongBalanceSendsItsLengthAndSevenCharacters) {
-    TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), false);
-    QString error;
-    ASSERT_TRUE(player.Load(R"({"balance": "Баланс 1234,56р"})", error));
+    TMemoryInput input(QByteArray(R"({"balance": "Баланс 1234,56р"})"));
+    TScenarioPlayer player(TScenarioPlayer::InitialFields(NewYearNoon), false, input);
+    ASSERT_TRUE(player.Check());
     TSourceFrame frame;
     ASSERT_TRUE(player.Next(frame));
     EXPECT_EQ(frame.Fields.BalanceLength, 15);

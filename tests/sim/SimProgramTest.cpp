@@ -19,9 +19,12 @@
 #include <array>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -38,7 +41,11 @@ constexpr int FinishLimitMs = 20'000;
 
 class TSimulator {
 public:
-    explicit TSimulator(const QStringList& Arguments) {
+    // ChildSetUp runs in the child before the simulator starts.
+    explicit TSimulator(const QStringList& Arguments, std::function<void()> ChildSetUp = {}) {
+        if (ChildSetUp) {
+            FProcess.setChildProcessModifier(ChildSetUp);
+        }
         FProcess.start(QStringLiteral(RXP4417_SIM), Arguments);
         FProcess.waitForStarted(StartLimitMs);
     }
@@ -64,6 +71,11 @@ public:
         return FProcess.exitCode();
     }
     void Terminate() { FProcess.terminate(); }
+    // Waits for standard output, then takes what has come.
+    QByteArray ReadSome() {
+        FProcess.waitForReadyRead(StartLimitMs);
+        return FProcess.readAllStandardOutput();
+    }
     QByteArray Output() { return FOutput += FProcess.readAllStandardOutput(); }
     QString Errors() { return QString::fromLocal8Bit(FProcess.readAllStandardError()); }
 
@@ -79,8 +91,8 @@ struct TRun {
     QString Errors;
 };
 
-TRun RunToEnd(const QStringList& Arguments) {
-    TSimulator simulator(Arguments);
+TRun RunToEnd(const QStringList& Arguments, std::function<void()> ChildSetUp = {}) {
+    TSimulator simulator(Arguments, std::move(ChildSetUp));
     TRun run;
     run.Exit = simulator.Finish();
     run.Output = simulator.Output();
@@ -117,6 +129,15 @@ TBytes Bytes(const QByteArray& Data) {
 bool WriteFile(const QString& Path, const QByteArray& Contents) {
     QFile file(Path);
     return file.open(QIODevice::WriteOnly) && file.write(Contents) == Contents.size();
+}
+
+// Memory for the child: ten times what the simulator needs, far less than a file read whole.
+// AddressSanitizer reserves terabytes of address space at start, so its builds go without.
+void LimitMemory() {
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit limit = {1ul << 30, 1ul << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
 }
 
 QString LinkTarget(const QString& Path) {
@@ -393,6 +414,58 @@ TEST(SimProgramTest, ABadScenarioLineStopsTheRunBeforeAnythingIsSent) {
     EXPECT_TRUE(missing.Errors.startsWith(QLatin1String("rxp4417-sim: cannot read ")));
 }
 
+// A file of any size, or one without end, is read as it is sent.
+TEST(SimProgramTest, EndlessInputIsStreamedInLittleMemory) {
+    {
+        SCOPED_TRACE("a raw capture without end");
+        TSimulator simulator({"--replay", "/dev/zero", "--output", "-"}, LimitMemory);
+        qint64 received = 0;
+        while (received < (64 << 20)) {
+            const QByteArray some = simulator.ReadSome();
+            if (some.isEmpty()) {
+                break;
+            }
+            ASSERT_EQ(some.count('\0'), some.size());
+            received += some.size();
+        }
+        EXPECT_GE(received, 64 << 20) << simulator.Errors().toStdString();
+    }
+    {
+        SCOPED_TRACE("a scenario line without end");
+        const TRun run = RunToEnd({"--scenario", "/dev/zero", "--output", "-"}, LimitMemory);
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_EQ(run.Output, QByteArray());
+        EXPECT_TRUE(run.Errors.startsWith(
+            QLatin1String("rxp4417-sim: /dev/zero: line 1: longer than 65536 bytes\n")))
+            << run.Errors.toStdString();
+    }
+}
+
+TEST(SimProgramTest, ALoopNeedsAFileThatCanBeReadAgain) {
+    QTemporaryDir directory;
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The simulator's open waits for a writer.
+    const int writer = open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (const char* source : {"--scenario", "--replay"}) {
+        SCOPED_TRACE(source);
+        const TRun run = RunToEnd({source, fifo, "--loop", "--output", "-"});
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_EQ(run.Errors.toStdString(), "rxp4417-sim: " + fifo.toStdString() +
+                                                ": --loop reads the file again from its start, "
+                                                "which a pipe cannot do\n");
+    }
+    close(writer);
+}
+
+TEST(SimProgramTest, AFailedWriteIsNotCountedAsSent) {
+    const TRun run = RunToEnd({"--count", "100", "--output", "/dev/full", "--seed", "1"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Errors.toStdString(),
+              "rxp4417-sim: cannot write /dev/full: No space left on device\n");
+}
+
 TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
     const TRun help = RunToEnd({"--help"});
     EXPECT_EQ(help.Exit, 0);
@@ -411,7 +484,12 @@ TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
         {"interval not a number", {"--interval", "soon"}, "--interval: expected milliseconds"},
         {"rate above 1", {"--corrupt", "1.5"}, "--corrupt: expected a rate 0..1"},
         {"negative rate", {"--garbage", "-0.1"}, "--garbage: expected a rate 0..1"},
-        {"no frames", {"--count", "0"}, "--count: expected a number of frames of 1 or more"},
+        {"no frames",
+         {"--count", "0"},
+         "--count: expected a number of frames 1..9223372036854775807"},
+        {"frames past 64 bits",
+         {"--count", "99999999999999999999"},
+         "--count: expected a number of frames 1..9223372036854775807"},
         {"bad seed", {"--seed", "-3"}, "--seed: expected a whole number"},
         {"bad start", {"--start", "1999-12-31T00:00:00"}, "--start: expected YYYY-MM-DDTHH:MM:SS"},
         {"two outputs", {"--port", "/dev/null", "--output", "-"}, "--port and --output exclude"},

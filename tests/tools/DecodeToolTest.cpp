@@ -2,9 +2,11 @@
 #include "ProgramRun.h"
 #include "StatusFields.h"
 #include "TempDir.h"
+#include "TimedCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <regex>
@@ -112,6 +114,7 @@ const TFailureCase FailureCases[] = {
      "rxp4417-decode: option '--help' doesn't allow an argument\n",
      true},
     {"two_files", {"a.bin", "b.bin"}, "rxp4417-decode: more than one input file\n", true},
+    {"empty_file_name", {""}, "rxp4417-decode: empty input file name\n", true},
     {"port_and_file",
      {"--port", "ttyUSB0", "a.bin"},
      "rxp4417-decode: --port reads the port; it takes no input file\n",
@@ -315,6 +318,53 @@ TEST(DecodeTool, ARecordingOfAFileDecodesAsTheFileDoes) {
                                     "bytes=1243 frames="))
         << cut.Err;
     EXPECT_TRUE(ReadFile(SampleLines).starts_with(cut.Out)) << "the frames before the damage";
+}
+
+// Both programs read a timed capture with the one reader: the same damage is named in the same
+// words, the decoder exits 1 with what it could decode, the simulator sends what it could read.
+TEST(CaptureDamage, TheDecoderAndTheSimulatorNameItAlike) {
+    const auto frame = TStatusFields().ToFrame();
+    const auto capture = [&frame](std::initializer_list<std::uint64_t> Times) {
+        std::string bytes(TTimedCapture::MAGIC);
+        for (const std::uint64_t time : Times) {
+            TTimedCapture::AppendRecord(bytes, time, frame.data(), frame.size());
+        }
+        return bytes;
+    };
+    const std::string whole = capture({1'000, 2'000});
+    struct TCase {
+        const char* Name;
+        std::string Capture;
+        std::string Problem;
+        int Frames; // whole frames in what can be read
+    };
+    const TCase cases[] = {
+        {"time going back", capture({2'000, 1'000, 3'000}),
+         "the record at byte 116 goes back in time", 3},
+        {"cut inside a record", whole.substr(0, whole.size() - 1),
+         "the record at byte 116 is cut short: 79 of 80 bytes", 1},
+        {"cut inside a header", whole.substr(0, 116 + 11),
+         "the capture ends inside a record header at byte 116", 1},
+    };
+    const TTempDir dir;
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const std::string path = dir.Write("damaged.capture", row.Capture);
+        const TProgramResult decoded = RunDecoder({path});
+        EXPECT_EQ(decoded.ExitCode, 1);
+        EXPECT_TRUE(decoded.Err.starts_with("rxp4417-decode: " + path + ": " + row.Problem + "\n"))
+            << decoded.Err;
+        EXPECT_EQ(std::count(decoded.Out.begin(), decoded.Out.end(), '\n'), row.Frames);
+
+        TProgramRun replay;
+        replay.Args = {Simulator, "--replay", path, "--output", "-"};
+        const TProgramResult replayed = RunProgram(replay);
+        EXPECT_EQ(replayed.ExitCode, 0);
+        EXPECT_NE(replayed.Err.find("rxp4417-sim: " + path + ": " + row.Problem + "\n"),
+                  std::string::npos)
+            << replayed.Err;
+        EXPECT_EQ(replayed.Out.size() / frame.size(), static_cast<std::size_t>(row.Frames));
+    }
 }
 
 TEST(DecodeTool, ARecordingNeverOverwritesItsInput) {

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,7 +63,25 @@ int TCaptureDecoder::FeedFrom(int Fd, TCaptureRecorder* Recorder) {
         }
         return FOutputError == 0 && (Recorder == nullptr || Recorder->Error() == 0);
     });
-    const int readError = reader.ReadFrom(Fd);
+    std::vector<std::uint8_t> block(BlockSize);
+    int readError = 0;
+    for (;;) {
+        const ssize_t count = read(Fd, block.data(), block.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            readError = errno;
+            break;
+        }
+        if (count == 0) {
+            reader.End();
+            break;
+        }
+        if (!reader.Feed(block.data(), static_cast<std::size_t>(count))) {
+            break;
+        }
+    }
     FInputProblem = reader.Problem();
     return readError;
 }

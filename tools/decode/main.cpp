@@ -315,6 +315,9 @@ int main(int argc, char* argv[]) {
     if (command.Silence && (command.Port.empty() || !command.Changes)) {
         return BadUsage("--silence needs --port and --changes");
     }
+    if (argc - optind == 1 && *argv[optind] == '\0') {
+        return BadUsage("empty input file name");
+    }
     if (argc - optind == 1 && std::strcmp(argv[optind], "-") != 0) {
         command.Input = argv[optind];
     }

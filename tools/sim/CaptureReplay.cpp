@@ -5,44 +5,121 @@
 #include <algorithm>
 #include <utility>
 
-TCaptureReplay::TCaptureReplay(TTimedCapture::TContents Contents, bool Loop)
-    : FContents(std::move(Contents)), FLoop(Loop) {
-    // Nothing to send would otherwise loop for ever.
-    const bool empty = std::all_of(FContents.Records.begin(), FContents.Records.end(),
-                                   [](const auto& Record) { return Record.Bytes.empty(); });
-    if (empty) {
-        FContents.Records.clear();
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+
+} // namespace
+
+TCaptureReplay::TCaptureReplay(TByteInput& Input, bool Loop)
+    : FInput(Input), FLoop(Loop), FBlock(BlockSize) {
+    StartPass();
+}
+
+void TCaptureReplay::StartPass() {
+    FPassStartUs = FLineFreeUs;
+    FPassHasBytes = false;
+    FPassHasFirstTime = false;
+    FInputEnded = false;
+    FProblemsReported = 0;
+    FRaw.clear();
+    FReader = std::make_unique<TCaptureReader>(
+        [this](std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data, std::size_t Count) {
+            FPassHasBytes = true;
+            if (TimeUs) {
+                FPending.push_back({FRecordUs, {Data, Data + Count}});
+            } else {
+                QueueRaw(Data, Count, false);
+            }
+            return true;
+        },
+        [this](std::uint64_t TimeUs, std::uint32_t Length) {
+            if (!FPassHasFirstTime) {
+                FPassHasFirstTime = true;
+                FFirstUs = TimeUs;
+            }
+            const std::uint64_t recordedUs = TimeUs > FFirstUs ? TimeUs - FFirstUs : 0;
+            FRecordUs = FLastUs = std::max(FLastUs, FPassStartUs + recordedUs);
+            // A record of no bytes still holds the line's time, unless nothing has gone yet.
+            if (Length == 0 && FPassHasBytes) {
+                FPending.push_back({FRecordUs, {}});
+            }
+        });
+}
+
+void TCaptureReplay::QueueRaw(const std::uint8_t* Data, std::size_t Count, bool Last) {
+    FRaw.insert(FRaw.end(), Data, Data + Count);
+    std::size_t at = 0;
+    while (FRaw.size() - at >= RAW_PIECE || (Last && at < FRaw.size())) {
+        const std::size_t length = std::min(RAW_PIECE, FRaw.size() - at);
+        FPending.push_back({0,
+                            {FRaw.begin() + static_cast<std::ptrdiff_t>(at),
+                             FRaw.begin() + static_cast<std::ptrdiff_t>(at + length)}});
+        at += length;
+    }
+    FRaw.erase(FRaw.begin(), FRaw.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool TCaptureReplay::ReadBlock() {
+    const std::ptrdiff_t count = FInput.Read(FBlock.data(), FBlock.size());
+    if (count < 0) {
+        FInputFailed = true;
+        return false;
+    }
+    if (count == 0) {
+        FReader->End();
+        QueueRaw(nullptr, 0, true);
+        FInputEnded = true;
+    } else {
+        FReader->Feed(FBlock.data(), static_cast<std::size_t>(count));
+    }
+    FPendingTimed = FReader->Timed();
+    ReportProblems();
+    return true;
+}
+
+void TCaptureReplay::ReportProblems() {
+    const auto& problems = FReader->Problems();
+    for (; FProblemsReported < problems.size(); ++FProblemsReported) {
+        if (FFirstPass && FOnProblem) {
+            FOnProblem(problems[FProblemsReported]);
+        }
     }
 }
 
-bool TCaptureReplay::Next(TTimedCapture::TRecord& Out) {
-    if (FRecord == FContents.Records.size()) {
-        if (!FLoop || FContents.Records.empty()) {
+bool TCaptureReplay::HasBytes() {
+    while (FPending.empty() && !FInputEnded) {
+        if (!ReadBlock()) {
             return false;
         }
-        FRecord = 0;
-        FOffset = 0;
-        FPassStartUs = FLineFreeUs;
     }
-    const TTimedCapture::TRecord& record = FContents.Records[FRecord];
-    if (FContents.Timed) {
-        const std::uint64_t firstUs = FContents.Records.front().TimeUs;
-        // A record stamped before its predecessor goes out straight after it.
-        const std::uint64_t recordedUs = record.TimeUs > firstUs ? record.TimeUs - firstUs : 0;
-        FLastUs = std::max(FLastUs, FPassStartUs + recordedUs);
-        Out = {FLastUs, record.Bytes};
-        ++FRecord;
-    } else {
-        const std::size_t length = std::min(RAW_PIECE, record.Bytes.size() - FOffset);
-        Out.TimeUs = FLineFreeUs;
-        Out.Bytes.assign(record.Bytes.begin() + FOffset, record.Bytes.begin() + FOffset + length);
-        FOffset += length;
-        if (FOffset == record.Bytes.size()) {
-            ++FRecord;
-            FOffset = 0;
+    return !FPending.empty();
+}
+
+bool TCaptureReplay::Next(TTimedCapture::TRecord& Out) {
+    while (FPending.empty()) {
+        if (FInputFailed) {
+            return false;
+        }
+        if (FInputEnded) {
+            // A pass that sent nothing would loop for ever.
+            if (!FLoop || !FPassHasBytes || !FInput.Rewind()) {
+                return false;
+            }
+            FFirstPass = false;
+            StartPass();
+        }
+        if (!ReadBlock()) {
+            return false;
         }
     }
-    FLineFreeUs = std::max(FLineFreeUs, Out.TimeUs + TLineTiming::AirtimeUs(Out.Bytes.size()));
+    Out = std::move(FPending.front());
+    FPending.pop_front();
+    if (!FPendingTimed) {
+        Out.TimeUs = FLineFreeUs;
+    }
+    // The line carries one byte after the other.
+    FLineFreeUs = std::max(FLineFreeUs, Out.TimeUs) + TLineTiming::AirtimeUs(Out.Bytes.size());
     FByteCount += static_cast<std::int64_t>(Out.Bytes.size());
     return true;
 }

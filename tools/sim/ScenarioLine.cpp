@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -96,6 +97,72 @@ void SetLineFault(TStatusFields& Fields, unsigned Zones, bool Open) {
     }
 }
 
+bool IsJsonBlank(char C) {
+    return C == ' ' || C == '\t' || C == '\n' || C == '\r';
+}
+
+// The end of the JSON string that starts at Begin (past its closing quote), or -1.
+qsizetype StringEnd(const QByteArray& Json, qsizetype Begin) {
+    for (qsizetype i = Begin + 1; i < Json.size(); ++i) {
+        if (Json[i] == '\\') {
+            ++i;
+        } else if (Json[i] == '"') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// The first key that the object in Json (already checked to be one) gives twice; none when
+// every key is given once. Qt's parser keeps only the last value of a repeated key, which would
+// quietly drop the first.
+std::optional<QString> RepeatedKey(const QByteArray& Json) {
+    QStringList seen;
+    qsizetype i = Json.indexOf('{') + 1;
+    while (i > 0 && i < Json.size()) {
+        while (i < Json.size() && IsJsonBlank(Json[i])) {
+            ++i;
+        }
+        if (i >= Json.size() || Json[i] != '"') {
+            break; // the closing brace of an empty object
+        }
+        const qsizetype keyEnd = StringEnd(Json, i);
+        if (keyEnd < 0) {
+            break;
+        }
+        // The key as Qt reads it, escapes and all.
+        const QString key =
+            QJsonDocument::fromJson('[' + Json.mid(i, keyEnd - i) + ']').array().at(0).toString();
+        if (seen.contains(key)) {
+            return key;
+        }
+        seen.append(key);
+        // Past the value: to the comma or the brace that ends it at the object's own depth.
+        int depth = 0;
+        for (i = keyEnd; i < Json.size(); ++i) {
+            const char c = Json[i];
+            if (c == '"') {
+                i = StringEnd(Json, i);
+                if (i < 0) {
+                    return std::nullopt;
+                }
+                --i;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && depth > 0) {
+                --depth;
+            } else if ((c == ',' || c == '}') && depth == 0) {
+                break;
+            }
+        }
+        if (i >= Json.size() || Json[i] == '}') {
+            break;
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<TScenarioLine> TScenarioLine::Parse(const QByteArray& Json, const TCp1251& CodePage,
@@ -110,6 +177,10 @@ std::optional<TScenarioLine> TScenarioLine::Parse(const QByteArray& Json, const 
     }
     if (!document.isObject()) {
         Error = QStringLiteral("expected a JSON object {...}");
+        return std::nullopt;
+    }
+    if (const std::optional<QString> key = RepeatedKey(Json)) {
+        Error = QStringLiteral("field \"%1\" given twice").arg(*key);
         return std::nullopt;
     }
 

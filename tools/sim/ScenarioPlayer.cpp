@@ -2,7 +2,11 @@
 
 #include "PanelClock.h"
 
-#include <QList>
+namespace {
+
+const char* const NoLines = "no scenario lines (one JSON object a line)";
+
+} // namespace
 
 TStatusFields TScenarioPlayer::InitialFields(const QDateTime& Start) {
     TStatusFields fields;
@@ -16,30 +20,54 @@ TStatusFields TScenarioPlayer::InitialFields(const QDateTime& Start) {
     return fields;
 }
 
-TScenarioPlayer::TScenarioPlayer(const TStatusFields& Initial, bool Loop)
-    : FFields(Initial), FLoop(Loop) {}
+TScenarioPlayer::TScenarioPlayer(const TStatusFields& Initial, bool Loop, TByteInput& Input)
+    : FInput(Input), FReader(std::make_unique<TScenarioReader>(Input, FCodePage)), FLoop(Loop),
+      FFields(Initial) {}
 
-bool TScenarioPlayer::Load(const QByteArray& Text, QString& Error) {
-    FLines.clear();
-    const QList<QByteArray> lines = Text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith('#')) {
-            continue;
-        }
-        QString problem;
-        auto parsed = TScenarioLine::Parse(line, FCodePage, problem);
-        if (!parsed) {
-            Error = QStringLiteral("line %1: %2").arg(i + 1).arg(problem);
-            return false;
-        }
-        FLines.push_back(std::move(*parsed));
+bool TScenarioPlayer::Check() {
+    TScenarioReader reader(FInput, FCodePage);
+    TScenarioLine line;
+    bool any = false;
+    while (reader.Next(line)) {
+        any = true;
     }
-    if (FLines.empty()) {
-        Error = QStringLiteral("no scenario lines (one JSON object a line)");
+    if (!reader.Error().isEmpty()) {
+        FError = reader.Error();
+        return false;
+    }
+    if (reader.InputFailed() || !FInput.Rewind()) {
+        return false;
+    }
+    if (!any) {
+        FError = QString::fromUtf8(NoLines);
         return false;
     }
     return true;
+}
+
+bool TScenarioPlayer::NextLine() {
+    for (;;) {
+        if (FReader->Next(FLine)) {
+            FPassHadLine = true;
+            return true;
+        }
+        if (!FReader->Error().isEmpty()) {
+            FError = FReader->Error();
+            return false;
+        }
+        if (FReader->InputFailed()) {
+            return false;
+        }
+        if (!FPassHadLine) {
+            FError = QString::fromUtf8(NoLines);
+            return false;
+        }
+        if (!FLoop || !FInput.Rewind()) {
+            return false;
+        }
+        FReader = std::make_unique<TScenarioReader>(FInput, FCodePage);
+        FPassHadLine = false;
+    }
 }
 
 bool TScenarioPlayer::Next(TSourceFrame& Out) {
@@ -47,19 +75,15 @@ bool TScenarioPlayer::Next(TSourceFrame& Out) {
         TPanelClock::Advance(FFields, FClockStep);
     }
     if (FRepeatsLeft == 0) {
-        if (FLineIndex == FLines.size()) {
-            if (!FLoop || FLines.empty()) {
-                return false;
-            }
-            FLineIndex = 0;
+        if (!NextLine()) {
+            return false;
         }
-        FLine = &FLines[FLineIndex++];
-        FLine->Apply(FFields);
-        FClockStep = FLine->ClockStep().value_or(FClockStep);
-        FRepeatsLeft = FLine->Repeat();
+        FLine.Apply(FFields);
+        FClockStep = FLine.ClockStep().value_or(FClockStep);
+        FRepeatsLeft = FLine.Repeat();
     }
     --FRepeatsLeft;
     FStarted = true;
-    Out = {FFields, FLine->DelayUs()};
+    Out = {FFields, FLine.DelayUs()};
     return true;
 }

@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -190,9 +192,9 @@ TSimCommandLine::TResult TSimCommandLine::Parse(const QStringList& Arguments) {
     if (parser.isSet(count)) {
         o.Count = parser.value(count).toLongLong(&ok);
         if (!ok || o.Count < 1) {
-            return fail(
-                QStringLiteral("--count: expected a number of frames of 1 or more, not \"%1\"")
-                    .arg(parser.value(count)));
+            return fail(QStringLiteral("--count: expected a number of frames 1..%1, not \"%2\"")
+                            .arg(std::numeric_limits<std::int64_t>::max())
+                            .arg(parser.value(count)));
         }
     }
     if (parser.isSet(corrupt) && !ReadRate(parser.value(corrupt), o.CorruptRate)) {

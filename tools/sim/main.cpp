@@ -3,6 +3,7 @@
 
 #include "CaptureReplay.h"
 #include "DemoScenario.h"
+#include "FileInput.h"
 #include "FileSink.h"
 #include "LineTiming.h"
 #include "PseudoTerminalSink.h"
@@ -13,7 +14,6 @@
 #include "TransmitSchedule.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -33,20 +33,6 @@ constexpr auto ReaderSettleTime = std::chrono::milliseconds(100);
 
 void Say(const QString& Message) {
     std::fprintf(stderr, "rxp4417-sim: %s\n", Message.toLocal8Bit().constData());
-}
-
-bool ReadWholeFile(const QString& Path, QByteArray& Contents) {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Say(QStringLiteral("cannot read ") + Path + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    Contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Say(QStringLiteral("cannot read ") + Path + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    return true;
 }
 
 std::uint64_t RandomSeed() {
@@ -101,46 +87,45 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<TTransmitSchedule> schedule;
     std::unique_ptr<TCaptureReplay> replay;
     TChunkSource* chunks = nullptr;
+    TFileInput input;
+    const QString& inputPath =
+        options.ReplayPath.isEmpty() ? options.ScenarioPath : options.ReplayPath;
+    if (!inputPath.isEmpty()) {
+        if (!input.Open(inputPath)) {
+            Say(input.Error());
+            return ExitBadInput;
+        }
+        if (options.Loop && !input.CanRewind()) {
+            Say(inputPath + QStringLiteral(": --loop reads the file again from its start, which "
+                                           "a pipe cannot do"));
+            return ExitBadInput;
+        }
+    }
+    TScenarioPlayer* scenario = nullptr;
     if (!options.ReplayPath.isEmpty()) {
-        QByteArray contents;
-        if (!ReadWholeFile(options.ReplayPath, contents)) {
+        replay = std::make_unique<TCaptureReplay>(input, options.Loop);
+        replay->SetOnProblem([&inputPath](const std::string& Problem) {
+            Say(inputPath + QStringLiteral(": ") + QString::fromStdString(Problem));
+        });
+        if (!replay->HasBytes()) {
+            Say(input.Error().isEmpty() ? inputPath + QStringLiteral(" holds no bytes to send")
+                                        : input.Error());
             return ExitBadInput;
         }
-        auto capture =
-            TTimedCapture::Parse(reinterpret_cast<const std::uint8_t*>(contents.constData()),
-                                 static_cast<std::size_t>(contents.size()));
-        const bool empty = std::all_of(capture.Records.begin(), capture.Records.end(),
-                                       [](const auto& Record) { return Record.Bytes.empty(); });
-        if (empty) {
-            Say(options.ReplayPath + QStringLiteral(" holds no bytes to send") +
-                (capture.Problem.empty()
-                     ? QString()
-                     : QStringLiteral(" (") + QString::fromStdString(capture.Problem) +
-                           QStringLiteral(")")));
-            return ExitBadInput;
-        }
-        if (!capture.Problem.empty()) {
-            Say(options.ReplayPath + QStringLiteral(": ") +
-                QString::fromStdString(capture.Problem) +
-                QStringLiteral("; sending what could be read"));
-        }
-        replay = std::make_unique<TCaptureReplay>(std::move(capture), options.Loop);
         chunks = replay.get();
     } else {
         if (options.ScenarioPath.isEmpty()) {
             frames = std::make_unique<TDemoScenario>(options.Start, seed);
         } else {
-            QByteArray text;
-            if (!ReadWholeFile(options.ScenarioPath, text)) {
-                return ExitBadInput;
-            }
             auto player = std::make_unique<TScenarioPlayer>(
-                TScenarioPlayer::InitialFields(options.Start), options.Loop);
-            QString error;
-            if (!player->Load(text, error)) {
-                Say(options.ScenarioPath + QStringLiteral(": ") + error);
+                TScenarioPlayer::InitialFields(options.Start), options.Loop, input);
+            // A file is checked whole before anything is sent; a pipe, as it comes.
+            if (input.IsRegularFile() && !player->Check()) {
+                Say(input.Error().isEmpty() ? inputPath + QStringLiteral(": ") + player->Error()
+                                            : input.Error());
                 return ExitBadInput;
             }
+            scenario = player.get();
             frames = std::move(player);
         }
         TTransmitOptions transmit;
@@ -205,12 +190,23 @@ int main(int argc, char* argv[]) {
         std::this_thread::sleep_for(ReaderSettleTime);
     }
     bool sent = Send(*chunks, *sink, std::chrono::steady_clock::now());
+    // The input failing, or a bad scenario line met in a pipe, ends the run.
+    QString inputProblem = input.Error();
+    if (inputProblem.isEmpty() && scenario && !scenario->Error().isEmpty()) {
+        inputProblem = inputPath + QStringLiteral(": ") + scenario->Error();
+    }
     if (pseudoTerminal && !TStopSignal::Requested()) {
         pseudoTerminal->Drain();
     }
     if (sent && file && !file->Finish()) {
         Say(file->Error());
         sent = false;
+    }
+    if (!sent) {
+        return ExitFailure; // what was sent is not known: the sink may have held it back
+    }
+    if (!inputProblem.isEmpty()) {
+        Say(inputProblem);
     }
 
     QString summary;
@@ -238,5 +234,5 @@ int main(int argc, char* argv[]) {
                        .arg(sink->DroppedCount());
     }
     Say(summary);
-    return sent ? 0 : ExitFailure;
+    return inputProblem.isEmpty() ? 0 : ExitBadInput;
 }

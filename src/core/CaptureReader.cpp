@@ -3,16 +3,11 @@
 #include "TimedCapture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
-
-// As the decoder's own blocks: system calls cost little against the decoding.
-constexpr std::size_t BlockSize = 64 * 1024;
 
 std::uint64_t ReadLittleEndian(const std::uint8_t* Data, int Bytes) {
     std::uint64_t value = 0;
@@ -26,25 +21,18 @@ std::uint64_t ReadLittleEndian(const std::uint8_t* Data, int Bytes) {
 
 static_assert(TTimedCapture::RECORD_HEADER_SIZE == 12);
 
-TCaptureReader::TCaptureReader(TPieceHandler OnPiece) : FOnPiece(std::move(OnPiece)) {}
+TCaptureReader::TCaptureReader(TPieceHandler OnPiece, TRecordHandler OnRecord)
+    : FOnPiece(std::move(OnPiece)), FOnRecord(std::move(OnRecord)) {}
 
-int TCaptureReader::ReadFrom(int Fd) {
-    std::vector<std::uint8_t> block(BlockSize);
-    while (!FStopped) {
-        const ssize_t count = read(Fd, block.data(), block.size());
-        if (count == 0) {
-            End();
-            return 0;
+std::string TCaptureReader::Problem() const {
+    std::string text;
+    for (const std::string& problem : FProblems) {
+        if (!text.empty()) {
+            text += "; ";
         }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        Feed(block.data(), static_cast<std::size_t>(count));
+        text += problem;
     }
-    return 0;
+    return text;
 }
 
 bool TCaptureReader::Emit(std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data,
@@ -86,8 +74,22 @@ bool TCaptureReader::Feed(const std::uint8_t* Data, std::size_t Count) {
     return FeedRecords(Data, Count);
 }
 
+void TCaptureReader::StartRecord() {
+    FTimeUs = ReadLittleEndian(FHeader, 8);
+    FLength = FLeft = ReadLittleEndian(FHeader + 8, 4);
+    if (FTimeUs < FLatestUs && !FWentBack) {
+        FWentBack = true; // once, not again for every record after it
+        FProblems.push_back("the record at byte " + std::to_string(FRecordOffset) +
+                            " goes back in time");
+    }
+    FLatestUs = std::max(FLatestUs, FTimeUs);
+    if (FOnRecord) {
+        FOnRecord(FTimeUs, static_cast<std::uint32_t>(FLength));
+    }
+}
+
 bool TCaptureReader::FeedRecords(const std::uint8_t* Data, std::size_t Count) {
-    while (Count > 0) {
+    while (Count > 0 && !FStopped) {
         if (FLeft == 0) {
             if (FHeaderHave == 0) {
                 FRecordOffset = FOffset;
@@ -102,8 +104,7 @@ bool TCaptureReader::FeedRecords(const std::uint8_t* Data, std::size_t Count) {
                 return true;
             }
             FHeaderHave = 0;
-            FTimeUs = ReadLittleEndian(FHeader, 8);
-            FLength = FLeft = ReadLittleEndian(FHeader + 8, 4);
+            StartRecord();
             continue;
         }
         const std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(Count, FLeft));
@@ -115,7 +116,7 @@ bool TCaptureReader::FeedRecords(const std::uint8_t* Data, std::size_t Count) {
         Data += taken;
         Count -= taken;
     }
-    return true;
+    return !FStopped;
 }
 
 bool TCaptureReader::End() {
@@ -126,12 +127,12 @@ bool TCaptureReader::End() {
                     FMagicSeen.size());
     }
     if (FState == TState::Records && FHeaderHave > 0) {
-        FProblem =
-            "the capture ends inside a record header at byte " + std::to_string(FRecordOffset);
+        FProblems.push_back("the capture ends inside a record header at byte " +
+                            std::to_string(FRecordOffset));
     } else if (FState == TState::Records && FLeft > 0) {
-        FProblem = "the record at byte " + std::to_string(FRecordOffset) +
-                   " is cut short: " + std::to_string(FLength - FLeft) + " of " +
-                   std::to_string(FLength) + " bytes";
+        FProblems.push_back("the record at byte " + std::to_string(FRecordOffset) +
+                            " is cut short: " + std::to_string(FLength - FLeft) + " of " +
+                            std::to_string(FLength) + " bytes");
     }
     return !FStopped;
 }

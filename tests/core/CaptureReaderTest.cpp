@@ -1,11 +1,8 @@
 #include "CaptureReader.h"
-#include "CaptureRecorder.h"
-#include "TempDir.h"
 #include "TimedCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,7 +56,7 @@ std::string SampleTimedCapture() {
     return capture;
 }
 
-// What TTimedCapture::Parse finds in Capture, as pieces.
+// What TTimedCapture::Parse finds in Capture (the reader fed at once), as pieces.
 std::vector<TPiece> Parsed(const std::string& Capture) {
     const TBytes bytes = Bytes(Capture);
     const TTimedCapture::TContents contents = TTimedCapture::Parse(bytes.data(), bytes.size());
@@ -77,25 +74,53 @@ bool operator==(const TPiece& Left, const TPiece& Right) {
     return Left.TimeUs == Right.TimeUs && Left.Bytes == Right.Bytes;
 }
 
-TEST(CaptureReader, ReadsWhatTheParserReadsHoweverTheBytesAreCut) {
+// Well formed or damaged, a capture reads the same however its bytes are cut.
+TEST(CaptureReader, ReadsTheSameHoweverTheBytesAreCut) {
     const std::string timed = SampleTimedCapture();
+    const std::size_t magic = TTimedCapture::MAGIC.size();
     std::string raw = "RXP4417 timed capture 2\n"; // a raw capture that starts much like one
     raw += "\x49\x01\x02";
-    for (const std::string& capture : {timed, raw, std::string("RXP44"), std::string("\x49")}) {
-        for (std::size_t piece = 1; piece <= capture.size(); ++piece) {
-            SCOPED_TRACE("capture of " + std::to_string(capture.size()) + " bytes, pieces of " +
-                         std::to_string(piece));
+    std::string backwards(TTimedCapture::MAGIC);
+    const std::uint8_t byte = 0x49;
+    for (const std::uint64_t time : {20, 10, 30, 5}) {
+        TTimedCapture::AppendRecord(backwards, time, &byte, 1);
+    }
+    struct TCase {
+        const char* Name;
+        std::string Capture;
+        bool Timed;
+        std::string Problem;
+    };
+    const TCase cases[] = {
+        {"timed", timed, true, ""},
+        {"raw like the magic line", raw, false, ""},
+        {"raw shorter than the magic line", "RXP44", false, ""},
+        {"one raw byte", "\x49", false, ""},
+        {"cut inside the first header", timed.substr(0, magic + 5), true,
+         "the capture ends inside a record header at byte 24"},
+        {"cut inside the first record", timed.substr(0, magic + 14), true,
+         "the record at byte 24 is cut short: 2 of 4 bytes"},
+        {"cut inside the last header", timed.substr(0, magic + 12 + 4 + 12 + 12 + 3 + 7), true,
+         "the capture ends inside a record header at byte 67"},
+        {"time going back twice", backwards, true, "the record at byte 37 goes back in time"},
+        {"time going back, then cut", backwards.substr(0, backwards.size() - 1), true,
+         "the record at byte 37 goes back in time; the record at byte 63 is cut short: 0 of 1 "
+         "bytes"},
+    };
+    for (const TCase& row : cases) {
+        for (std::size_t piece = 1; piece <= row.Capture.size(); ++piece) {
+            SCOPED_TRACE(std::string(row.Name) + ", pieces of " + std::to_string(piece));
             TPieceLog log;
             TCaptureReader reader(log.Handler());
-            for (std::size_t at = 0; at < capture.size(); at += piece) {
-                const std::string part = capture.substr(at, piece);
+            for (std::size_t at = 0; at < row.Capture.size(); at += piece) {
+                const std::string part = row.Capture.substr(at, piece);
                 ASSERT_TRUE(
                     reader.Feed(reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
             }
             ASSERT_TRUE(reader.End());
-            EXPECT_EQ(log.Pieces(), Parsed(capture));
-            EXPECT_EQ(reader.Timed(), capture == timed);
-            EXPECT_EQ(reader.Problem(), "");
+            EXPECT_EQ(log.Pieces(), Parsed(row.Capture)) << "every byte that could be read";
+            EXPECT_EQ(reader.Timed(), row.Timed);
+            EXPECT_EQ(reader.Problem(), row.Problem);
         }
     }
 }
@@ -118,27 +143,6 @@ TEST(CaptureReader, RawBytesAreHandedOnAtOnce) {
     EXPECT_EQ(prefixLog.Pieces()[0].Bytes, Bytes("RXP4417 x"));
 }
 
-TEST(CaptureReader, ADamagedCaptureSaysWhereAsTheParserDoes) {
-    const std::string whole = SampleTimedCapture();
-    const std::size_t magic = TTimedCapture::MAGIC.size();
-    // Inside the first header, inside the first record's bytes, inside the last header,
-    // and one byte short of the end.
-    for (const std::size_t cut :
-         {magic + 5, magic + 14, magic + 12 + 4 + 12 + 12 + 3 + 7, whole.size() - 1}) {
-        SCOPED_TRACE("cut at " + std::to_string(cut));
-        const std::string capture = whole.substr(0, cut);
-        const TBytes bytes = Bytes(capture);
-        const std::string expected = TTimedCapture::Parse(bytes.data(), bytes.size()).Problem;
-        ASSERT_NE(expected, "");
-        TPieceLog log;
-        TCaptureReader reader(log.Handler());
-        reader.Feed(bytes.data(), bytes.size());
-        reader.End();
-        EXPECT_EQ(reader.Problem(), expected);
-        EXPECT_EQ(log.Pieces(), Parsed(capture)) << "every byte that could be read";
-    }
-}
-
 TEST(CaptureReader, TheHandlerStopsTheReading) {
     const std::string capture = SampleTimedCapture();
     int calls = 0;
@@ -150,39 +154,6 @@ TEST(CaptureReader, TheHandlerStopsTheReading) {
         reader.Feed(reinterpret_cast<const std::uint8_t*>(capture.data()), capture.size()));
     EXPECT_FALSE(reader.End());
     EXPECT_EQ(calls, 1);
-}
-
-TEST(CaptureRecorder, WritesATimedCaptureThatTheParserReads) {
-    const TTempDir dir;
-    const std::string path = dir.Write("capture.bin", "old contents, longer than the new");
-    TCaptureRecorder recorder;
-    ASSERT_EQ(recorder.Create(path), 0);
-    const TBytes first = {0x49, 0x00, 0x0A};
-    const TBytes second(70'000, 0x55); // past one block
-    recorder.Append(0, first.data(), first.size());
-    recorder.Append(41'667, second.data(), second.size());
-    recorder.Append(50'000, nullptr, 0);
-    ASSERT_EQ(recorder.Close(), 0);
-
-    const TBytes bytes = Bytes(ReadFile(path));
-    const TTimedCapture::TContents contents = TTimedCapture::Parse(bytes.data(), bytes.size());
-    EXPECT_TRUE(contents.Timed);
-    EXPECT_EQ(contents.Problem, "");
-    const std::vector<TTimedCapture::TRecord> expected = {{0, first}, {41'667, second}};
-    EXPECT_EQ(contents.Records, expected) << "an empty piece is not recorded";
-}
-
-TEST(CaptureRecorder, FailuresAreReported) {
-    const TTempDir dir;
-    TCaptureRecorder missing;
-    EXPECT_EQ(missing.Create(dir.File("no/such/dir/capture.bin")), ENOENT);
-
-    TCaptureRecorder full;
-    EXPECT_EQ(full.Create("/dev/full"), ENOSPC) << "the first line is written at once";
-    const std::uint8_t byte = 0x49;
-    full.Append(0, &byte, 1);
-    EXPECT_EQ(full.Flush(), ENOSPC);
-    EXPECT_EQ(full.Close(), ENOSPC);
 }
 
 } // namespace
