@@ -21,6 +21,15 @@ clang-format
 fonts-dejavu-core
 fonts-liberation2
 locales
+help2man
+librsvg2-bin
+man-db
+desktop-file-utils
+file
+dpkg-dev
+lintian
+xvfb
+x11-utils
 "
 missing=""
 for p in $packages; do

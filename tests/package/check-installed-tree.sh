@@ -1,0 +1,43 @@
+#!/bin/sh
+# The installed tree, staged in a temporary folder: every program has a manual
+# page that man reads without a warning and every page a program; the desktop
+# entry passes desktop-file-validate, starts an installed program and names an
+# installed icon, scalable and 48 px.
+set -eu
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+root=$stage/usr
+status=0
+complain() {
+    echo "$*" >&2
+    status=1
+}
+
+for program in "$root"/bin/*; do
+    name=$(basename "$program")
+    page=$root/share/man/man1/$name.1.gz
+    if [ ! -f "$page" ]; then
+        complain "$name: no manual page"
+        continue
+    fi
+    # As lintian reads a page: every warning of the formatter counts.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || complain "$name.1: $warnings"
+done
+for page in "$root"/share/man/man1/*.1.gz; do
+    name=$(basename "$page" .1.gz)
+    [ -x "$root/bin/$name" ] || complain "$name.1.gz: no program of that name is installed"
+done
+
+desktop=$root/share/applications/rxp4417-monitor.desktop
+desktop-file-validate "$desktop" || status=1
+command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$root/bin/$command" ] || complain "desktop entry: Exec=$command is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -n "$icon" ] || complain "desktop entry: no Icon="
+[ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] || complain "no scalable icon $icon.svg"
+png=$root/share/icons/hicolor/48x48/apps/$icon.png
+file "$png" | grep -q "PNG image data, 48 x 48," || complain "$png: not a 48 x 48 PNG"
+exit $status
