@@ -28,7 +28,7 @@ cat >"$scratch/sudo" <<'FAKE'
 printf 'sudo ' >>"$LOG"
 "$@"
 FAKE
-chmod +x "$fake"/* "$scratch/sudo"
+chmod +x "$fake/dpkg-query" "$fake/id" "$fake/apt-get" "$scratch/sudo"
 
 failures=0
 # check NAME MISSING UID WITH_SUDO EXPECTED_EXIT EXPECTED_LOG EXPECTED_STDERR
