@@ -90,7 +90,7 @@ TEST_F(SerialLink, ConnectShowsTheLiveFramesWithTheWindowsLineSettings) {
     EXPECT_FALSE(line.c_lflag & (ICANON | ECHO));
 
     ASSERT_TRUE(Pty.Write(FrameAt(10, 20, 30)));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(10, 20, 30), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(10, 20, 30)));
 
     // A frame in many small writes is joined the same.
     const QByteArray frame = FrameAt(11, 22, 33);
@@ -98,7 +98,7 @@ TEST_F(SerialLink, ConnectShowsTheLiveFramesWithTheWindowsLineSettings) {
         ASSERT_TRUE(Pty.Write(frame.mid(at, 7)));
         QTest::qWait(1);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(11, 22, 33), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(11, 22, 33)));
     Form->Timer1Timer(Form->Timer1);
     EXPECT_EQ(Form->edByteCount->text(), QStringLiteral("160"));
     EXPECT_EQ(Form->edPacketCount->text(), QStringLiteral("2"));
@@ -112,7 +112,7 @@ TEST_F(SerialLink, DisconnectDropsUnreadBytesAndAReconnectCompletesThePartialFra
     ASSERT_EQ(Form->btnConnect->Tag, 1);
     const QByteArray frame = FrameAt(1, 2, 3);
     ASSERT_TRUE(Pty.Write(frame.left(30)));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->Assembler().BufPos(), 30, WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->Assembler().BufPos(); }, 30));
 
     // Bytes that arrive but are not read before the disconnect are lost; had
     // they reached the assembler, they would spoil the partial frame.
@@ -130,7 +130,7 @@ TEST_F(SerialLink, DisconnectDropsUnreadBytesAndAReconnectCompletesThePartialFra
     ASSERT_EQ(Form->btnConnect->Tag, 1);
     EXPECT_TRUE(QFile::exists(ConfigFileName));
     ASSERT_TRUE(Pty.Write(frame.mid(30)));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(1, 2, 3), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(1, 2, 3)));
     EXPECT_EQ(Form->Assembler().ByteCount(), 80);
     EXPECT_EQ(Form->Assembler().PacketCount(), 1);
     EXPECT_TRUE(Boxes.empty());
@@ -180,10 +180,10 @@ TEST_F(SerialLink, AVanishedDeviceShowsOneBoxAndLeavesTheLinkReadyToReconnect) {
     Click();
     ASSERT_EQ(Form->btnConnect->Tag, 1);
     ASSERT_TRUE(Pty.Write(FrameAt(5, 6, 7)));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(5, 6, 7), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(5, 6, 7)));
 
     Pty.CloseMaster();
-    QTRY_COMPARE_WITH_TIMEOUT(Boxes.size(), 1u, WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Boxes.size(); }, 1u));
     EXPECT_TRUE(Boxes[0].Text.contains(Pty.Path())) << Boxes[0].Text.toStdString();
     EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(Form->btnConnect->text(), QStringLiteral("Подключиться"));
@@ -208,7 +208,7 @@ TEST_F(SerialLink, AVanishedDeviceShowsOneBoxAndLeavesTheLinkReadyToReconnect) {
     ASSERT_EQ(Boxes.size(), 1u) << Boxes.back().Text.toStdString();
     EXPECT_EQ(Form->btnConnect->Tag, 1);
     ASSERT_TRUE(back.Write(FrameAt(8, 9, 10)));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->edTime->text(), TimeText(8, 9, 10), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(8, 9, 10)));
 }
 
 TEST_F(SerialLink, AFailureOnTheReceivePathIsShownAndLaterFramesStillArrive) {
@@ -231,8 +231,7 @@ TEST_F(SerialLink, AFailureOnTheReceivePathIsShownAndLaterFramesStillArrive) {
     EXPECT_EQ(Form->edTime->text(), TimeText(3, 4, 5));
 
     ASSERT_TRUE(Pty.Write(FrameAt(4, 5, 6)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->edTime->text() == TimeText(4, 5, 6); }, WaitMs))
-        << "no frame after the failure";
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(4, 5, 6)));
     EXPECT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Form->btnConnect->Tag, 1);
 }

@@ -42,16 +42,18 @@ TEST_F(WindowFixture, ShowsWhatTheSimulatedPanelSends) {
     QTest::mouseClick(Form->btnConnect, Qt::LeftButton);
     ASSERT_TRUE(Boxes.empty()) << Boxes[0].Text.toStdString();
 
-    QTRY_COMPARE_WITH_TIMEOUT(Form->FZones[2]->stAlarm->text(), QStringLiteral("Тревога"), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->FZones[2]->stAlarm->text(); }, QStringLiteral("Тревога"),
+                        WaitMs));
     EXPECT_EQ(Form->edState->text(), QStringLiteral("Отправка СМС пользователю [2]"));
     EXPECT_EQ(Form->edBalance->text(), QStringLiteral("123,45р"));
     EXPECT_EQ(Form->edGsmLevel->text(), QStringLiteral("64%"));
     EXPECT_EQ(Form->edTime->text(), QStringLiteral("08:30:00 15/03/2024"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(Form->FZones[5]->stMasked->text(), QStringLiteral("Обход"), WaitMs);
+    ASSERT_TRUE(Becomes([&] { return Form->FZones[5]->stMasked->text(); }, QStringLiteral("Обход"),
+                        WaitMs));
     EXPECT_TRUE(Form->FZones[2]->stAlarm->text().isEmpty());
     EXPECT_TRUE(Form->edState->text().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(simulator.state(), QProcess::NotRunning, WaitMs);
+    ASSERT_TRUE(Becomes([&] { return simulator.state(); }, QProcess::NotRunning, WaitMs));
     EXPECT_EQ(simulator.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(simulator.exitCode(), 0);
     EXPECT_EQ(Form->Assembler().PacketCount(), 5);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,19 @@
 // Readable failure messages for texts.
 inline void PrintTo(const QString& Text, std::ostream* Out) {
     *Out << '"' << Text.toStdString() << '"';
+}
+
+// Runs the event loop until Value() equals Expected, for at most TimeoutMs; a failure says
+// what it read last. (Qt Test's own waiting checks record their failures where GoogleTest
+// never looks, and return from the test as if it had passed.)
+template <typename TRead, typename TValue>
+::testing::AssertionResult Becomes(TRead Value, const TValue& Expected, int TimeoutMs = 5000) {
+    if (QTest::qWaitFor([&] { return Value() == Expected; }, TimeoutMs)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "still " << ::testing::PrintToString(Value()) << " after " << TimeoutMs
+           << " ms, expected " << ::testing::PrintToString(Expected);
 }
 
 // A monitor window in a temporary working directory, with a port list the test
