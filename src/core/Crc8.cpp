@@ -30,9 +30,9 @@ constexpr TTable MakeTable() {
 
 constexpr TTable Table = MakeTable();
 
-// The checksum is linear and starts from 0, so a block's checksum is the XOR
-// of what each of its bytes contributes alone, and a byte's contribution
-// depends only on its value and on how many bytes follow it.
+// The checksum is linear, so a block's checksum is the XOR of what each of its
+// bytes contributes alone and of what the running value before it contributes;
+// each contribution depends only on the value and on how many bytes follow it.
 // Trailing[k][x] is the checksum of the byte x followed by k zero bytes: the
 // running value x carried through k + 1 more bytes of zero.
 constexpr std::array<TTable, CRC8_FRONT_LIMIT> MakeTrailing() {
@@ -56,16 +56,30 @@ void UpdateCrc8(std::uint8_t Value, std::uint8_t& Crc) {
 
 void UpdateCrc8(const std::uint8_t* Data, std::size_t Length, std::uint8_t& Crc) {
     std::uint8_t crc = Crc;
-    // Slicing by eight: the eight look-ups of a block do not wait on each other,
-    // where the byte-wise loop waits on the previous look-up every byte. The
-    // frame assembler checks every frame this way, so this is its main cost.
-    for (; Length >= 8; Length -= 8, Data += 8) {
+    // Slicing by eight down to the last CRC8_FRONT_LIMIT bytes: the eight look-ups of a
+    // block do not wait on each other, where the byte-wise loop waits on the previous
+    // look-up every byte.
+    for (; Length > CRC8_FRONT_LIMIT; Length -= 8, Data += 8) {
         crc = Trailing[7][crc ^ Data[0]] ^ Trailing[6][Data[1]] ^ Trailing[5][Data[2]] ^
               Trailing[4][Data[3]] ^ Trailing[3][Data[4]] ^ Trailing[2][Data[5]] ^
               Trailing[1][Data[6]] ^ Trailing[0][Data[7]];
     }
-    for (; Length > 0; --Length, ++Data) {
-        crc = Table[crc ^ *Data];
+    // The rest, a frame at the most, as the XOR of what each byte contributes alone:
+    // no look-up waits on another. The frame assembler checks every frame this way,
+    // so this is its main cost.
+    if (Length > 0) {
+        std::uint8_t lanes[4] = {Trailing[Length - 1][crc], 0, 0, 0};
+        std::size_t i = 0;
+        for (; i + 4 <= Length; i += 4) {
+            lanes[0] ^= Trailing[Length - 1 - i][Data[i]];
+            lanes[1] ^= Trailing[Length - 2 - i][Data[i + 1]];
+            lanes[2] ^= Trailing[Length - 3 - i][Data[i + 2]];
+            lanes[3] ^= Trailing[Length - 4 - i][Data[i + 3]];
+        }
+        for (; i < Length; ++i) {
+            lanes[0] ^= Trailing[Length - 1 - i][Data[i]];
+        }
+        crc = static_cast<std::uint8_t>(lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3]);
     }
     Crc = crc;
 }

@@ -14,7 +14,7 @@ void TFrameAssembler::ProcessByte(std::uint8_t Value) {
         ++FSkippedCount;
         return;
     }
-    FBuffer[FBufPos++] = Value;
+    FStorage[FStart + FBufPos++] = Value;
     if (FBufPos == FRAME_SIZE) {
         CompleteFrame();
     }
@@ -36,7 +36,7 @@ void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) 
             }
         }
         const std::size_t taken = std::min(Count, static_cast<std::size_t>(FRAME_SIZE - FBufPos));
-        std::memcpy(FBuffer + FBufPos, Data, taken);
+        std::memcpy(FStorage + FStart + FBufPos, Data, taken);
         FBufPos += static_cast<int>(taken);
         FByteCount += static_cast<std::int64_t>(taken);
         Data += taken;
@@ -49,11 +49,12 @@ void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) 
 
 void TFrameAssembler::CompleteFrame() {
     ++FPacketCount;
+    const std::uint8_t* const frame = FStorage + FStart;
     std::uint8_t crc = FCrc;
-    UpdateCrc8(FBuffer + FCrcLength, static_cast<std::size_t>(CHECKSUM_LENGTH - FCrcLength), crc);
+    UpdateCrc8(frame + FCrcLength, static_cast<std::size_t>(CHECKSUM_LENGTH - FCrcLength), crc);
     FCrc = 0;
     FCrcLength = 0;
-    if (crc == FBuffer[FRAME_SIZE - 1]) {
+    if (crc == frame[FRAME_SIZE - 1]) {
         ++FValidCount;
         const std::int64_t discards = FSkippedCount + CrcErrorCount();
         FFollowedDiscard = discards != FDiscardsAtLastFrame;
@@ -61,26 +62,32 @@ void TFrameAssembler::CompleteFrame() {
         // Back to hunting before the handler runs: should it throw, the next
         // byte still starts a new frame instead of landing past the buffer.
         FBufPos = 0;
+        FStart = 0;
         if (FOnPacket) {
-            FOnPacket(FBuffer);
+            FOnPacket(frame);
         }
         return;
     }
     // Resume from the first later sync byte only; its frame is not checked
     // for completeness here and fails again in turn if it is bad.
-    const void* sync = std::memchr(FBuffer + 1, FRAME_SYNC, FRAME_SIZE - 1);
-    if (sync) {
-        const int start = static_cast<int>(static_cast<const std::uint8_t*>(sync) - FBuffer);
-        // Taking the dropped bytes out of the checksum costs a look-up each; past
-        // half the frame, checking the kept bytes afresh costs less.
-        if (start < CHECKSUM_LENGTH / 2) {
-            FCrc = Crc8WithoutFront(crc, FBuffer, static_cast<std::size_t>(start), CHECKSUM_LENGTH);
-            FCrcLength = CHECKSUM_LENGTH - start;
-        }
-        std::memmove(FBuffer, FBuffer + start, static_cast<std::size_t>(FRAME_SIZE - start));
-        FBufPos = FRAME_SIZE - start;
-        ++FResyncCount;
-    } else {
+    const void* sync = std::memchr(frame + 1, FRAME_SYNC, FRAME_SIZE - 1);
+    if (!sync) {
         FBufPos = 0;
+        FStart = 0;
+        return;
     }
+    const int start = static_cast<int>(static_cast<const std::uint8_t*>(sync) - frame);
+    // Taking the dropped bytes out of the checksum costs a look-up each; past
+    // half the frame, checking the kept bytes afresh costs less.
+    if (start < CHECKSUM_LENGTH / 2) {
+        FCrc = Crc8WithoutFront(crc, frame, static_cast<std::size_t>(start), CHECKSUM_LENGTH);
+        FCrcLength = CHECKSUM_LENGTH - start;
+    }
+    FStart += start;
+    FBufPos = FRAME_SIZE - start;
+    if (FStart > FRAME_SIZE) {
+        std::memmove(FStorage, FStorage + FStart, static_cast<std::size_t>(FBufPos));
+        FStart = 0;
+    }
+    ++FResyncCount;
 }

@@ -13,9 +13,10 @@
 // survives any split of the input, so feeding a stream byte by byte or in
 // chunks of any size gives the same frames and counters.
 //
-// A resynchronisation keeps the checksum of the bytes it keeps, so a stream
-// dense in sync bytes (each of them a false start) costs a few look-ups a
-// byte rather than a checksum of the whole frame a byte.
+// A resynchronisation keeps the checksum of the bytes it keeps, and moves the
+// frame's start instead of its bytes, so a stream dense in sync bytes (each of
+// them a false start) costs a few look-ups a byte rather than a checksum of
+// the whole frame a byte.
 class TFrameAssembler {
 public:
     static constexpr int FRAME_SIZE = 80;
@@ -32,7 +33,8 @@ public:
     void ProcessBytes(const std::uint8_t* Data, std::size_t Count);
 
     int BufPos() const { return FBufPos; }
-    const std::uint8_t* Buffer() const { return FBuffer; }
+    // The bytes collected so far, BufPos() of them.
+    const std::uint8_t* Buffer() const { return FStorage + FStart; }
     // Frames completed (80 bytes collected), whether the checksum matched or not.
     std::int64_t PacketCount() const { return FPacketCount; }
     // Every byte fed in, including bytes dropped while hunting for a sync byte.
@@ -56,9 +58,12 @@ private:
     void CompleteFrame();
 
     TPacketHandler FOnPacket;
-    std::uint8_t FBuffer[FRAME_SIZE] = {};
+    // The frame being collected starts at FStart; once it would run past the end,
+    // its bytes move down to the beginning.
+    std::uint8_t FStorage[2 * FRAME_SIZE] = {};
+    int FStart = 0;
     int FBufPos = 0;
-    // The checksum of the first FCrcLength bytes of FBuffer (at most FBufPos and
+    // The checksum of the first FCrcLength bytes of the frame (at most FBufPos and
     // CHECKSUM_LENGTH), carried over from the frame a resynchronisation cut.
     std::uint8_t FCrc = 0;
     int FCrcLength = 0;
