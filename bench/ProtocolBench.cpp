@@ -97,21 +97,36 @@ void BM_DecodeFrameToNewTexts(benchmark::State& State) {
 }
 BENCHMARK(BM_DecodeFrameToNewTexts);
 
-// One frame's texts to its JSON line, the decoder's own share of the work.
+// One frame to views of its texts, as the command-line decoder reads them.
+void BM_DecodeFrameToViews(benchmark::State& State) {
+    const std::vector<std::uint8_t> frames =
+        ValidFrames(FrameVariety * TFrameAssembler::FRAME_SIZE);
+    const TStatusDecoder decoder(".");
+    TStatusViews views;
+    std::size_t next = 0;
+    for (auto _ : State) {
+        decoder.Decode(frames.data() + next * TFrameAssembler::FRAME_SIZE, views);
+        benchmark::DoNotOptimize(views);
+        next = (next + 1) % FrameVariety;
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_DecodeFrameToViews);
+
+// One frame's views to its JSON line, the decoder's own share of the work.
 void BM_StatusJsonLine(benchmark::State& State) {
     const std::vector<std::uint8_t> frames =
         ValidFrames(FrameVariety * TFrameAssembler::FRAME_SIZE);
     const TStatusDecoder decoder(".");
-    std::vector<TStatusTexts> texts;
+    std::vector<TStatusViews> views(FrameVariety);
     for (std::size_t i = 0; i < FrameVariety; ++i) {
-        texts.push_back(decoder.Decode(frames.data() + i * TFrameAssembler::FRAME_SIZE));
+        decoder.Decode(frames.data() + i * TFrameAssembler::FRAME_SIZE, views[i]);
     }
-    std::string line;
+    std::vector<char> line(64 * 1024);
     std::size_t next = 0;
     for (auto _ : State) {
-        line.clear();
-        AppendStatusJson(line, texts[next]);
-        benchmark::DoNotOptimize(line.data());
+        char* end = WriteStatusJson(line.data(), views[next]);
+        benchmark::DoNotOptimize(end);
         next = (next + 1) % FrameVariety;
     }
     State.SetItemsProcessed(State.iterations());

@@ -66,21 +66,32 @@ TCp1251::TCp1251() {
     TIconv toUtf8("UTF-8", CodePage);
     for (int i = 0; i < 128; ++i) {
         const char byte = static_cast<char>(0x80 + i);
-        if (!toUtf8.Convert(std::string_view(&byte, 1), FUpperHalf[i]) || FUpperHalf[i].empty()) {
+        if (!toUtf8.Convert(std::string_view(&byte, 1), FUpperHalf[i]) || FUpperHalf[i].empty() ||
+            FUpperHalf[i].size() > MAX_UTF8_PER_BYTE) {
             FUpperHalf[i] = ReplacementCharacter;
         }
     }
 }
 
 void TCp1251::AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const {
+    const std::size_t start = Out.size();
+    Out.resize(start + MAX_UTF8_PER_BYTE * Length);
+    char* const end = WriteUtf8(Data, Length, Out.data() + start);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
+}
+
+char* TCp1251::WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const {
     for (std::size_t i = 0; i < Length; ++i) {
         const std::uint8_t byte = Data[i];
         if (byte < 0x80) {
-            Out.push_back(static_cast<char>(byte));
+            *Out++ = static_cast<char>(byte);
         } else {
-            Out.append(FUpperHalf[byte - 0x80]);
+            const std::string& utf8 = FUpperHalf[byte - 0x80];
+            std::memcpy(Out, utf8.data(), utf8.size());
+            Out += utf8.size();
         }
     }
+    return Out;
 }
 
 std::string TCp1251::FromUtf8(std::string_view Text) const {

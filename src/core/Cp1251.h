@@ -14,8 +14,14 @@ public:
     // Throws std::runtime_error when the system has no converter for the code page.
     TCp1251();
 
+    // No byte of the code page takes more in UTF-8.
+    static constexpr std::size_t MAX_UTF8_PER_BYTE = 3;
+
     // Appends the UTF-8 text of Data to Out.
     void AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const;
+    // Writes the UTF-8 text of Data to Out, which has room for MAX_UTF8_PER_BYTE bytes
+    // per byte of Data; returns the end of what was written.
+    char* WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const;
     // UTF-8 -> code page 1251; characters the code page lacks become '?'.
     std::string FromUtf8(std::string_view Text) const;
 

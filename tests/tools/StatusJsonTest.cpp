@@ -1,4 +1,5 @@
 #include "StatusJson.h"
+#include "PlainText.h"
 #include "StatusDecoder.h"
 #include "StatusFields.h"
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -103,7 +105,7 @@ std::string ReferenceJson(std::string_view Text) {
 
 // Texts of every length made of pieces that each take a different way
 // through the escaper, placed at every offset of its blocks.
-TEST(JsonString, MatchesThePlainWayForMixedTexts) {
+std::vector<std::string> MixedTexts() {
     const std::string_view pieces[] = {
         "a",
         "Z",
@@ -131,6 +133,7 @@ TEST(JsonString, MatchesThePlainWayForMixedTexts) {
         "\xff",
     };
     std::mt19937 random(4417);
+    std::vector<std::string> texts;
     for (int round = 0; round < 3000; ++round) {
         // Mostly letters, as real texts are, with now and then something else.
         const std::size_t count = round < 20 ? 1500 : random() % 40;
@@ -140,10 +143,37 @@ TEST(JsonString, MatchesThePlainWayForMixedTexts) {
                 random() % 4 != 0 ? random() % 6 : random() % std::size(pieces);
             text += pieces[pick];
         }
-        std::string out;
-        AppendJsonString(out, text);
-        ASSERT_EQ(out, ReferenceJson(text)) << "round " << round;
+        texts.push_back(std::move(text));
     }
+    return texts;
+}
+
+TEST(JsonString, MatchesThePlainWayForMixedTexts) {
+    const std::vector<std::string> texts = MixedTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string out;
+        AppendJsonString(out, texts[i]);
+        ASSERT_EQ(out, ReferenceJson(texts[i])) << "text " << i;
+    }
+}
+
+// A plain text is one the escaper leaves as it is, so a writer may skip it.
+TEST(JsonString, PlainTextsAreThoseTheEscaperLeavesAlone) {
+    std::vector<std::string> texts = MixedTexts();
+    for (const TEscapeCase& row : EscapeCases) {
+        texts.push_back(row.Text);
+    }
+    int plain = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string out;
+        AppendJsonString(out, texts[i]);
+        const bool unchanged = out == "\"" + texts[i] + "\"";
+        ASSERT_EQ(IsPlainText(texts[i]), unchanged) << "text " << i;
+        plain += unchanged ? 1 : 0;
+    }
+    // Both kinds are well represented.
+    EXPECT_GT(plain, 100);
+    EXPECT_GT(static_cast<int>(texts.size()) - plain, 100);
 }
 
 TEST(JsonString, EveryLengthOfPlainAndCyrillicText) {
@@ -203,6 +233,39 @@ TEST(StatusJson, OneFrameAsOneLine) {
                     R"("activity":"Отправка СМС пользователю [1]","group1":"Снята с охраны",)"
                     R"("group2":"Поставлена под охрану","balance":"123,45р"})"
                     "\n");
+}
+
+// The line written from views, where plain texts are copied without a look,
+// is the line written from the texts, for separators and balances that need
+// escaping as well as for those that do not.
+TEST(StatusJson, ViewsGiveTheLineOfTheTexts) {
+    const char* separators[] = {".", ",", "\u066B", "", "\"", "\\", "\x7f", "\xff", " V "};
+    std::mt19937 random(1251);
+    for (const char* separator : separators) {
+        const TStatusDecoder decoder(separator);
+        for (int round = 0; round < 300; ++round) {
+            std::array<std::uint8_t, 80> frame{};
+            for (std::uint8_t& byte : frame) {
+                byte = static_cast<std::uint8_t>(random());
+            }
+            // Now and then a quiet panel: no SMS, nothing to time, no reading.
+            if (round % 3 == 0) {
+                frame[TStatusFields::SMS_RECIPIENT] = TStatusFields::NO_SMS_RECIPIENT;
+                frame[TStatusFields::TIME_TO_END] = 0;
+                frame[TStatusFields::TEMPERATURE] = 0x80;
+            }
+            std::string expected;
+            AppendStatusJson(expected, decoder.Decode(frame.data()));
+
+            TStatusViews views;
+            decoder.Decode(frame.data(), views);
+            std::vector<char> room(StatusJsonRoom(views));
+            const char* end = WriteStatusJson(room.data(), views);
+            ASSERT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())),
+                      expected)
+                << "separator \"" << separator << "\" round " << round;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "StatusCsv.h"
 #include "StatusJson.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +26,10 @@ TCaptureDecoder::TCaptureDecoder(std::FILE* Output, std::string DecimalSeparator
       FDecoder(Kind == TOutput::Csv ? std::string(".") : std::move(DecimalSeparator)),
       FTimeline(std::move(Clock)),
       FAssembler([this](const std::uint8_t* Frame) { WriteFrame(Frame); }) {
-    FPending.reserve(BlockSize + 4096);
+    FPending.resize(BlockSize + 4096);
     if (FKind == TOutput::Csv) {
-        AppendStatusCsvHeader(FPending);
+        AppendStatusCsvHeader(FLines);
+        AddLines();
     }
 }
 
@@ -90,7 +92,8 @@ void TCaptureDecoder::ReportSilence(double Seconds) {
     if (FKind != TOutput::Changes) {
         return;
     }
-    FTimeline.AddSilence(Seconds, LinkCounts(), FPending);
+    FTimeline.AddSilence(Seconds, LinkCounts(), FLines);
+    AddLines();
 }
 
 int TCaptureDecoder::Flush() {
@@ -103,28 +106,37 @@ int TCaptureDecoder::Flush() {
 
 int TCaptureDecoder::Finish() {
     if (FKind == TOutput::Changes) {
-        FTimeline.AddLinkHealth(LinkCounts(), FPending);
+        FTimeline.AddLinkHealth(LinkCounts(), FLines);
+        AddLines();
     }
     return Flush();
 }
 
 void TCaptureDecoder::WriteFrame(const std::uint8_t* Frame) {
-    FDecoder.Decode(Frame, FTexts);
     switch (FKind) {
-    case TOutput::Frames:
-        AppendStatusJson(FPending, FTexts);
+    case TOutput::Frames: {
+        // A line needs the texts only until it is written: views spare copying them,
+        // and the line is written in place.
+        FDecoder.Decode(Frame, FViews);
+        char* const room = PendingRoom(StatusJsonRoom(FViews));
+        FPendingSize = static_cast<std::size_t>(WriteStatusJson(room, FViews) - FPending.data());
         ++FFrameLines;
         break;
+    }
     case TOutput::Csv:
-        AppendStatusCsvRow(FPending, {FClock.PcTime(), FCaptureUs}, TStatusFields::Parse(Frame),
+        FDecoder.Decode(Frame, FTexts);
+        AppendStatusCsvRow(FLines, {FClock.PcTime(), FCaptureUs}, TStatusFields::Parse(Frame),
                            FTexts);
+        AddLines();
         ++FFrameLines;
         break;
     case TOutput::Changes:
-        FTimeline.AddFrame(FTexts, LinkCounts(), FPending);
+        FDecoder.Decode(Frame, FTexts);
+        FTimeline.AddFrame(FTexts, LinkCounts(), FLines);
+        AddLines();
         break;
     }
-    if (FPending.size() >= BlockSize) {
+    if (FPendingSize >= BlockSize) {
         WritePending();
     }
 }
@@ -133,10 +145,23 @@ TLinkCounts TCaptureDecoder::LinkCounts() const {
     return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
 }
 
+char* TCaptureDecoder::PendingRoom(std::size_t Bytes) {
+    if (FPending.size() - FPendingSize < Bytes) {
+        FPending.resize(FPendingSize + Bytes);
+    }
+    return FPending.data() + FPendingSize;
+}
+
+void TCaptureDecoder::AddLines() {
+    std::copy(FLines.begin(), FLines.end(), PendingRoom(FLines.size()));
+    FPendingSize += FLines.size();
+    FLines.clear();
+}
+
 void TCaptureDecoder::WritePending() {
-    if (FOutputError == 0 && !FPending.empty() &&
-        std::fwrite(FPending.data(), 1, FPending.size(), FOutput) != FPending.size()) {
+    if (FOutputError == 0 && FPendingSize > 0 &&
+        std::fwrite(FPending.data(), 1, FPendingSize, FOutput) != FPendingSize) {
         FOutputError = errno != 0 ? errno : EIO;
     }
-    FPending.clear();
+    FPendingSize = 0;
 }

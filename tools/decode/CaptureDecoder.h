@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TCaptureRecorder;
 
@@ -64,14 +65,23 @@ public:
 private:
     void WriteFrame(const std::uint8_t* Frame);
     TLinkCounts LinkCounts() const;
+    // Room for Bytes more after the output held.
+    char* PendingRoom(std::size_t Bytes);
+    // Adds FLines to the output held.
+    void AddLines();
     void WritePending();
 
     std::FILE* FOutput;
     TOutput FKind;
     TClock FClock;
     TStatusDecoder FDecoder;
+    TStatusViews FViews;
     TStatusTexts FTexts;
-    std::string FPending;
+    // The output not yet written: the first FPendingSize bytes. Frame lines are
+    // written here in place; other lines are made in FLines first.
+    std::vector<char> FPending;
+    std::size_t FPendingSize = 0;
+    std::string FLines;
     std::int64_t FFrameLines = 0;
     int FOutputError = 0;
     std::string FInputProblem;

@@ -165,10 +165,11 @@ std::size_t PlainPrefix(__m128i Block) {
 
 #endif
 
-// Escapes Text..End as a JSON string literal into Out, which has room for
-// WorstLength bytes; returns the end of what was written.
-inline char* WriteJsonString(char* Out, const unsigned char* Text, const unsigned char* End) {
-    *Out++ = '"';
+// Escapes Text..End for a JSON string literal, without its quotes, into Out,
+// which has room for WorstLength bytes; returns the end of what was written.
+// Kept out of line, so that its constants stay loaded and its code is shared.
+[[gnu::noinline]] char* WriteEscaped(char* Out, const unsigned char* Text,
+                                     const unsigned char* End) {
     while (Text < End) {
         const std::size_t left = static_cast<std::size_t>(End - Text);
 #if defined(__SSE2__)
@@ -203,12 +204,19 @@ inline char* WriteJsonString(char* Out, const unsigned char* Text, const unsigne
             ++Text;
         }
     }
+    return Out;
+}
+
+char* WriteJsonString(char* Out, const unsigned char* Text, const unsigned char* End) {
+    *Out++ = '"';
+    Out = WriteEscaped(Out, Text, End);
     *Out++ = '"';
     return Out;
 }
 
-// What comes before a text in the line: its key with the punctuation before
-// it, padded so that it is copied as one block of fixed size.
+// What comes before a text in the line: its key with the punctuation around
+// it (the quotes that close the text before and open this one among them),
+// padded so that it is copied as one block of fixed size.
 struct TKey {
     char Bytes[24];
     std::size_t Length;
@@ -224,61 +232,99 @@ template <std::size_t Size> constexpr TKey Key(const char (&Text)[Size]) {
     return key;
 }
 
-constexpr TKey TimeKey = Key("{\"time\":");
-constexpr TKey FirstZoneKey = Key(",\"zones\":[{\"state\":");
-constexpr TKey NextZoneKey = Key("},{\"state\":");
-constexpr TKey AlarmKey = Key(",\"alarm\":");
-constexpr TKey BypassKey = Key(",\"bypass\":");
-constexpr TKey VoltageKey = Key(",\"voltage\":");
-constexpr TKey TroublesKey = Key("}],\"troubles\":");
-constexpr TKey TemperatureKey = Key(",\"temperature\":");
-constexpr TKey ModemStateKey = Key(",\"modem_state\":");
-constexpr TKey GsmLevelKey = Key(",\"gsm_level\":");
-constexpr TKey SupplyVoltageKey = Key(",\"supply_voltage\":");
-constexpr TKey TimeToEndKey = Key(",\"time_to_end\":");
-constexpr TKey EventsInLogKey = Key(",\"events_in_log\":");
-constexpr TKey ActivityKey = Key(",\"activity\":");
-constexpr TKey Group1Key = Key(",\"group1\":");
-constexpr TKey Group2Key = Key(",\"group2\":");
-constexpr TKey BalanceKey = Key(",\"balance\":");
-
-struct TMember {
-    const TKey* Key;
-    const std::string* Text;
-};
+constexpr TKey TimeKey = Key("{\"time\":\"");
+constexpr TKey FirstZoneKey = Key("\",\"zones\":[{\"state\":\"");
+constexpr TKey NextZoneKey = Key("\"},{\"state\":\"");
+constexpr TKey AlarmKey = Key("\",\"alarm\":\"");
+constexpr TKey BypassKey = Key("\",\"bypass\":\"");
+constexpr TKey VoltageKey = Key("\",\"voltage\":\"");
+constexpr TKey TroublesKey = Key("\"}],\"troubles\":");
+constexpr TKey TemperatureKey = Key(",\"temperature\":\""); // after the trouble number
+constexpr TKey ModemStateKey = Key("\",\"modem_state\":\"");
+constexpr TKey GsmLevelKey = Key("\",\"gsm_level\":\"");
+constexpr TKey SupplyVoltageKey = Key("\",\"supply_voltage\":\"");
+constexpr TKey TimeToEndKey = Key("\",\"time_to_end\":\"");
+constexpr TKey EventsInLogKey = Key("\",\"events_in_log\":\"");
+constexpr TKey ActivityKey = Key("\",\"activity\":\"");
+constexpr TKey Group1Key = Key("\",\"group1\":\"");
+constexpr TKey Group2Key = Key("\",\"group2\":\"");
+constexpr TKey BalanceKey = Key("\",\"balance\":\"");
+constexpr TKey LineEnd = Key("\"}\n");
 
 constexpr std::size_t ZoneCount = std::tuple_size_v<decltype(TStatusTexts::Zones)>;
-// The time, four texts for each zone, then (after the troubles) ten more.
-constexpr std::size_t TroublesAt = 1 + 4 * ZoneCount;
-constexpr std::size_t MemberCount = TroublesAt + 10;
+// The time, four texts for each zone, the troubles, then ten more texts.
+constexpr std::size_t TextCount = 1 + 4 * ZoneCount + 10;
 
-// Keys and punctuation, the trouble number and the closing "}\n".
-constexpr std::size_t FixedPart = (MemberCount + 1) * sizeof(TKey::Bytes) + 16;
+// A whole block for each key, the troubles' and the line's end among them, and
+// room for the trouble number.
+constexpr std::size_t FixedPart = (TextCount + 2) * sizeof(TKey::Bytes) + 16;
 
-// The members in their order. Keys and texts are written in one loop, so
-// that the escaper is compiled into it once and its constants stay loaded.
-std::array<TMember, MemberCount> Members(const TStatusTexts& Texts) {
-    std::array<TMember, MemberCount> members;
-    std::size_t at = 0;
-    members[at++] = {&TimeKey, &Texts.Time};
-    for (std::size_t zone = 0; zone < ZoneCount; ++zone) {
-        const TZoneTexts& z = Texts.Zones[zone];
-        members[at++] = {zone == 0 ? &FirstZoneKey : &NextZoneKey, &z.State};
-        members[at++] = {&AlarmKey, &z.Alarm};
-        members[at++] = {&BypassKey, &z.Masked};
-        members[at++] = {&VoltageKey, &z.Voltage};
+// Copies Length bytes that need no escaping. Whole words, overlapping where
+// the length is not a multiple of one, cost fewer steps than bytes.
+inline char* WritePlain(char* Out, const char* Text, std::size_t Length) {
+    if (Length >= 16) {
+        for (std::size_t at = 0; at + 16 < Length; at += 16) {
+            std::memcpy(Out + at, Text + at, 16);
+        }
+        std::memcpy(Out + Length - 16, Text + Length - 16, 16);
+    } else if (Length >= 8) {
+        std::memcpy(Out, Text, 8);
+        std::memcpy(Out + Length - 8, Text + Length - 8, 8);
+    } else if (Length >= 4) {
+        std::memcpy(Out, Text, 4);
+        std::memcpy(Out + Length - 4, Text + Length - 4, 4);
+    } else if (Length > 0) {
+        Out[0] = Text[0];
+        Out[Length / 2] = Text[Length / 2];
+        Out[Length - 1] = Text[Length - 1];
     }
-    members[at++] = {&TemperatureKey, &Texts.Temperature};
-    members[at++] = {&ModemStateKey, &Texts.ModemState};
-    members[at++] = {&GsmLevelKey, &Texts.GsmLevel};
-    members[at++] = {&SupplyVoltageKey, &Texts.Voltage};
-    members[at++] = {&TimeToEndKey, &Texts.TimeToEndOperation};
-    members[at++] = {&EventsInLogKey, &Texts.EventsInLog};
-    members[at++] = {&ActivityKey, &Texts.State};
-    members[at++] = {&Group1Key, &Texts.Group1};
-    members[at++] = {&Group2Key, &Texts.Group2};
-    members[at++] = {&BalanceKey, &Texts.Balance};
-    return members;
+    return Out + Length;
+}
+
+// The room a text can take between its quotes.
+std::size_t WorstTextLength(const std::string& Text) {
+    return WorstLength(Text.size());
+}
+std::size_t WorstTextLength(const TStatusView& View) {
+    return View.Plain ? View.Text.size() : WorstLength(View.Text.size());
+}
+
+// Writes a text between quotes that are already there.
+char* WriteText(char* Out, const std::string& Text) {
+    const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    return WriteEscaped(Out, text, text + Text.size());
+}
+char* WriteText(char* Out, const TStatusView& View) {
+    if (View.Plain) {
+        return WritePlain(Out, View.Text.data(), View.Text.size());
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(View.Text.data());
+    return WriteEscaped(Out, text, text + View.Text.size());
+}
+
+// Calls Visit(Key, Text) on each member of TStatusTexts or TStatusViews in
+// the line's order; the troubles come as Visit(TroublesKey).
+template <typename TTexts, typename TVisit> void ForEachMember(const TTexts& Texts, TVisit Visit) {
+    static_assert(std::tuple_size_v<decltype(Texts.Zones)> == ZoneCount);
+    Visit(TimeKey, Texts.Time);
+    for (std::size_t zone = 0; zone < ZoneCount; ++zone) {
+        const auto& z = Texts.Zones[zone];
+        Visit(zone == 0 ? FirstZoneKey : NextZoneKey, z.State);
+        Visit(AlarmKey, z.Alarm);
+        Visit(BypassKey, z.Masked);
+        Visit(VoltageKey, z.Voltage);
+    }
+    Visit(TroublesKey);
+    Visit(TemperatureKey, Texts.Temperature);
+    Visit(ModemStateKey, Texts.ModemState);
+    Visit(GsmLevelKey, Texts.GsmLevel);
+    Visit(SupplyVoltageKey, Texts.Voltage);
+    Visit(TimeToEndKey, Texts.TimeToEndOperation);
+    Visit(EventsInLogKey, Texts.EventsInLog);
+    Visit(ActivityKey, Texts.State);
+    Visit(Group1Key, Texts.Group1);
+    Visit(Group2Key, Texts.Group2);
+    Visit(BalanceKey, Texts.Balance);
 }
 
 char* WriteKey(char* Out, const TKey& Key) {
@@ -302,6 +348,29 @@ template <typename TWrite> void AppendWritten(std::string& Out, std::size_t Wors
     }
 }
 
+// The room the line of TStatusTexts or TStatusViews can take.
+template <typename TTexts> std::size_t LineRoom(const TTexts& Texts) {
+    std::size_t room = FixedPart;
+    ForEachMember(Texts, [&room](const TKey&, const auto&... Text) {
+        ((room += WorstTextLength(Text)), ...);
+    });
+    return room;
+}
+
+// Writes the line of TStatusTexts or TStatusViews into Room, which has LineRoom
+// bytes; only texts that are not plain go through the escaper.
+template <typename TTexts> char* WriteLine(char* Room, const TTexts& Texts) {
+    ForEachMember(Texts, [&Room, &Texts](const TKey& Key, const auto&... Text) {
+        Room = WriteKey(Room, Key);
+        if constexpr (sizeof...(Text) == 0) {
+            Room = std::to_chars(Room, Room + 8, Texts.Troubles).ptr;
+        } else {
+            ((Room = WriteText(Room, Text)), ...);
+        }
+    });
+    return WriteKey(Room, LineEnd);
+}
+
 } // namespace
 
 void AppendJsonString(std::string& Out, std::string_view Text) {
@@ -311,23 +380,13 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
 }
 
 void AppendStatusJson(std::string& Out, const TStatusTexts& Texts) {
-    const std::array<TMember, MemberCount> members = Members(Texts);
-    std::size_t worst = FixedPart;
-    for (const TMember& member : members) {
-        worst += WorstLength(member.Text->size());
-    }
-    AppendWritten(Out, worst, [&](char* Room) {
-        for (std::size_t i = 0; i < MemberCount; ++i) {
-            if (i == TroublesAt) {
-                Room = WriteKey(Room, TroublesKey);
-                Room = std::to_chars(Room, Room + 8, Texts.Troubles).ptr;
-            }
-            Room = WriteKey(Room, *members[i].Key);
-            const auto* text = reinterpret_cast<const unsigned char*>(members[i].Text->data());
-            Room = WriteJsonString(Room, text, text + members[i].Text->size());
-        }
-        *Room++ = '}';
-        *Room++ = '\n';
-        return Room;
-    });
+    AppendWritten(Out, LineRoom(Texts), [&Texts](char* Room) { return WriteLine(Room, Texts); });
+}
+
+std::size_t StatusJsonRoom(const TStatusViews& Views) {
+    return LineRoom(Views);
+}
+
+char* WriteStatusJson(char* Out, const TStatusViews& Views) {
+    return WriteLine(Out, Views);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StatusTexts.h"
+#include "StatusViews.h"
 
 #include <string>
 #include <string_view>
@@ -14,3 +15,8 @@ void AppendJsonString(std::string& Out, std::string_view Text);
 
 // Appends the texts of one frame as a JSON object and a line feed.
 void AppendStatusJson(std::string& Out, const TStatusTexts& Texts);
+// The same line from the views of the texts, written in place: Out has room for
+// StatusJsonRoom(Views) bytes; returns the end of the line. Plain texts are
+// copied without a look.
+std::size_t StatusJsonRoom(const TStatusViews& Views);
+char* WriteStatusJson(char* Out, const TStatusViews& Views);
