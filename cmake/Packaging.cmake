@@ -24,6 +24,8 @@ add_custom_target(rxp4417_changelog ALL DEPENDS ${changelog}.gz)
 
 install(FILES packaging/copyright ${changelog}.gz DESTINATION ${RXP4417_DOC_DIR})
 install(FILES README.md DESTINATION ${RXP4417_DOC_DIR})
+# The README's pictures, where its links look for them.
+install(DIRECTORY docs DESTINATION ${RXP4417_DOC_DIR} FILES_MATCHING PATTERN "*.png")
 install(FILES tools/sim/README.md DESTINATION ${RXP4417_DOC_DIR} RENAME simulator.md)
 install(FILES packaging/60-rxp4417-modemmanager.rules
     DESTINATION ${CMAKE_INSTALL_DATADIR}/${RXP4417_PACKAGE}/udev)
