@@ -8,32 +8,11 @@
 #include "PortDiagnosis.h"
 
 #include <cmath>
-#include <csignal>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
-namespace {
-
-sigset_t StopSignals() {
-    sigset_t stopSet;
-    sigemptyset(&stopSet);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&stopSet, signal);
-    }
-    return stopSet;
-}
-
-} // namespace
-
-void TPortSession::BlockStopSignals() {
-    const sigset_t stopSet = StopSignals();
-    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
-}
 
 TPortSession::TPortSession(TConsoleApplication& Application, TCaptureDecoder& Decoder,
                            TCaptureRecorder* Recorder, double SilenceSeconds)
     : FApplication(Application), FDecoder(Decoder), FRecorder(Recorder),
-      FSilenceSeconds(SilenceSeconds) {
+      FSilenceSeconds(SilenceSeconds), FStopSignals([this] { Finish(TEnd::Stopped); }) {
     // The window's settings (set up in its creation handler), the port aside.
     FPort.UsePanelLine();
     FPort.Events = evRxChar;
@@ -47,24 +26,6 @@ TPortSession::TPortSession(TConsoleApplication& Application, TCaptureDecoder& De
             Finish(TEnd::Failed);
         }
     };
-
-    const sigset_t stopSet = StopSignals();
-    FSignalFd = signalfd(-1, &stopSet, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (FSignalFd >= 0) {
-        FSignalNotifier = std::make_unique<QSocketNotifier>(FSignalFd, QSocketNotifier::Read);
-        QObject::connect(FSignalNotifier.get(), &QSocketNotifier::activated, [this] {
-            CatchAtQtBoundary([this] {
-                signalfd_siginfo info;
-                while (read(FSignalFd, &info, sizeof info) == sizeof info) {
-                }
-                Finish(TEnd::Stopped);
-            });
-        });
-    } else {
-        // Without the descriptor a blocked signal would never be seen: let it end the
-        // program the ordinary way, without the statistics, rather than not at all.
-        pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
-    }
 
     FSilenceTimer.setSingleShot(true);
     FSilenceTimer.setTimerType(Qt::PreciseTimer);
@@ -81,10 +42,6 @@ TPortSession::TPortSession(TConsoleApplication& Application, TCaptureDecoder& De
 
 TPortSession::~TPortSession() {
     FApplication.OnEscaped = nullptr;
-    FSignalNotifier.reset();
-    if (FSignalFd >= 0) {
-        close(FSignalFd);
-    }
 }
 
 bool TPortSession::Open(const QString& DevicePath, std::string& Problem) {

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ComPort.h"
+#include "StopSignals.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,6 @@ class TConsoleApplication;
 class TPortSession {
 public:
     enum class TEnd { Stopped, DeviceLost, OutputFailed, RecordingFailed, Failed };
-
-    // Blocks SIGINT, SIGTERM and SIGHUP, which the session then takes from a signalfd on
-    // its event loop: a stop is handled between two receive events, never inside one. Call
-    // before any thread starts, so that every thread has them blocked.
-    static void BlockStopSignals();
 
     // SilenceSeconds: the time without a valid frame after which the decoder reports
     // silence; 0 for never.
@@ -55,8 +49,7 @@ private:
     TComPort FPort;
     QEventLoop FLoop;
     QTimer FSilenceTimer;
-    int FSignalFd = -1;
-    std::unique_ptr<QSocketNotifier> FSignalNotifier;
+    TStopSignals FStopSignals;
     std::vector<std::uint8_t> FBuffer;
     std::chrono::steady_clock::time_point FOpenedAt;
     bool FEnded = false;

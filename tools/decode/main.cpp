@@ -4,6 +4,7 @@
 #include "CaptureRecorder.h"
 #include "ConsoleApplication.h"
 #include "PortSession.h"
+#include "StopSignals.h"
 
 #include <QString>
 
@@ -210,7 +211,7 @@ int DecodeInput(const TCommandLine& Command) {
 }
 
 int ReadPort(const TCommandLine& Command, char* Argv0) {
-    TPortSession::BlockStopSignals();
+    TStopSignals::Block();
     // Qt sees no option of ours.
     int qtArgc = 1;
     char* qtArgv[] = {Argv0, nullptr};
