@@ -3,6 +3,7 @@
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
 #include "ConsoleApplication.h"
+#include "DevicePath.h"
 #include "PortSession.h"
 #include "StopSignals.h"
 
@@ -15,12 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <getopt.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -121,17 +120,6 @@ std::optional<double> ParseSeconds(const char* Text) {
         return std::nullopt;
     }
     return value;
-}
-
-// As the monitor names ports: a bare name is a device in /dev. Anything else is a path,
-// made absolute so that the serial component opens the same file.
-QString DevicePath(const std::string& Port) {
-    if (Port.find('/') == std::string::npos) {
-        return QString::fromStdString("/dev/" + Port);
-    }
-    std::error_code error; // no working directory: the path as given
-    const std::filesystem::path path = std::filesystem::absolute(Port, error);
-    return QString::fromStdString(error ? Port : path.lexically_normal().string());
 }
 
 void PrintStatistics(const TCaptureDecoder& Decoder, bool WithLinkHealth) {

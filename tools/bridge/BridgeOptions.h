@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What one bridge run is told to do: the panel's line, the broker, the topics.
+struct TBridgeOptions {
+    enum class TLogLevel { Quiet, Normal, Verbose };
+
+    // The line: a serial device (Port), or a raw TCP serial server (TcpHost, TcpPort).
+    std::string Port;
+    std::string TcpHost;
+    int TcpPort = 0;
+
+    // The broker.
+    std::string MqttHost;
+    int MqttPort = 0; // 0: the standard port, 1883 or 8883 with TLS
+    bool Tls = false;
+    std::string Username;
+    std::string PasswordFile;
+    std::string CaFile; // empty with TLS: the system's certificate authorities
+    std::string CertFile;
+    std::string KeyFile;
+    std::string ClientId; // empty: "rxp4417-bridge-" and the panel's id
+
+    // The topics.
+    std::string PanelId;
+    std::string Name; // the panel's name in Home Assistant
+    std::string Prefix = "rxp4417";
+    std::string DiscoveryPrefix = "homeassistant";
+    bool Discovery = true;
+
+    // Seconds without a frame after which the panel is offline.
+    double SilenceSeconds = 5;
+    TLogLevel LogLevel = TLogLevel::Normal;
+
+    // Read from PasswordFile or the environment, never from the command line.
+    std::optional<std::string> Password;
+
+    std::string SourceName() const {
+        return Port.empty() ? TcpHost + ":" + std::to_string(TcpPort) : Port;
+    }
+    int BrokerPort() const { return MqttPort != 0 ? MqttPort : Tls ? 8883 : 1883; }
+};
