@@ -3,6 +3,7 @@
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
 #include "ConsoleApplication.h"
+#include "DecimalSeparator.h"
 #include "DevicePath.h"
 #include "PortSession.h"
 #include "StopSignals.h"
@@ -10,7 +11,6 @@
 #include <QString>
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,13 +102,6 @@ int Say(const std::string& Message, int Status) {
 
 int Fail(const std::string& What, int Error) {
     return Say(What + ": " + std::strerror(Error), ExitFailure);
-}
-
-// The user's decimal separator, as the window shows voltages.
-std::string LocaleDecimalSeparator() {
-    std::setlocale(LC_NUMERIC, "");
-    const char* point = std::localeconv()->decimal_point;
-    return point != nullptr && *point != '\0' ? point : ".";
 }
 
 std::optional<double> ParseSeconds(const char* Text) {

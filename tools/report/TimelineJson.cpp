@@ -80,3 +80,16 @@ void AppendFramesResumedJson(std::string& Out, const TLineStamp& Stamp, double A
     AppendSeconds(Out, AfterSeconds);
     Out += "}\n";
 }
+
+void AppendPortJson(std::string& Out, const TLineStamp& Stamp, std::string_view Event,
+                    std::string_view Port) {
+    AppendEvent(Out, Stamp, Event);
+    Out += ",\"port\":";
+    AppendJsonString(Out, Port);
+    Out += "}\n";
+}
+
+void AppendDroppedJson(std::string& Out, const TLineStamp& Stamp, std::int64_t Count) {
+    AppendEvent(Out, Stamp, "events dropped");
+    Out += ",\"count\":" + std::to_string(Count) + "}\n";
+}

@@ -17,6 +17,7 @@
 //   {"pc_time":...,"event":"link","crc_errors":2,"resyncs":1,"skipped":13}
 //   {"pc_time":...,"event":"no frame","seconds":3}
 //   {"pc_time":...,"event":"frames resumed","after_s":12.5}
+//   {"pc_time":...,"event":"port lost","port":"/dev/ttyUSB0"}
 
 struct TLineStamp {
     std::string PcTime;
@@ -38,6 +39,13 @@ void AppendChangesJson(std::string& Out, const TLineStamp& Stamp, std::string_vi
 void AppendLinkJson(std::string& Out, const TLineStamp& Stamp, const TLinkCounts& Counts);
 void AppendNoFrameJson(std::string& Out, const TLineStamp& Stamp, double Seconds);
 void AppendFramesResumedJson(std::string& Out, const TLineStamp& Stamp, double AfterSeconds);
+// The line's own events where a program keeps reading across them:
+// {"pc_time":...,"event":"port lost","port":"/dev/ttyUSB0"} and "port opened".
+void AppendPortJson(std::string& Out, const TLineStamp& Stamp, std::string_view Event,
+                    std::string_view Port);
+// Lines a program could not pass on and had to drop: {"pc_time":...,"event":"events dropped",
+// "count":12}.
+void AppendDroppedJson(std::string& Out, const TLineStamp& Stamp, std::int64_t Count);
 
 // Seconds to the millisecond, without the locale's say and without trailing zeros:
 // 3, 0.25, 12.345.
