@@ -1,36 +1,25 @@
 #include "Application.h"
 #include "ComPort.h"
 #include "MainForm.h"
+#include "MonitorCommandLine.h"
 #include "SettingsPath.h"
-
-#include <QCommandLineParser>
+#include "StopSignals.h"
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts, so that none of them takes a stop signal the ordinary way.
+    TStopSignals::Block();
     InitSettingsPath(argv[0]);
 
-    QStringList extraPorts;
-    {
-        // The command line is read before the window system is reached, so that
-        // --help and --version also answer on a terminal without a display.
-        QCoreApplication commandLine(argc, argv);
-        commandLine.setApplicationVersion(QStringLiteral("1.38"));
-        QCommandLineParser parser;
-        parser.setApplicationDescription(QStringLiteral(
-            "Shows, live, the status that an RXP4417 panel reports over a serial line.\n"
-            "The ports named on the command line are offered in the port list\n"
-            "beside the system's serial ports; pick one and press \"Подключиться\"."));
-        parser.addHelpOption();
-        parser.addVersionOption();
-        parser.addPositionalArgument(
-            QStringLiteral("port"),
-            QStringLiteral("An extra port to list: a pseudo-terminal such as /dev/pts/3, or a link "
-                           "such as /dev/serial/by-id/usb-..."),
-            QStringLiteral("[port...]"));
-        parser.process(commandLine);
-        extraPorts = parser.positionalArguments();
+    TMonitorCommandLine commandLine;
+    if (const std::optional<int> exitStatus = commandLine.Read(argc, argv)) {
+        return *exitStatus;
     }
+    const QStringList extraPorts = commandLine.ExtraPorts();
 
     TApplication application(argc, argv);
+    // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
+    // the serial component, which closes the port and removes its lock file.
+    const TStopSignals stopSignals([] { QCoreApplication::quit(); });
     TForm1::TPortLister portLister;
     if (!extraPorts.isEmpty()) {
         portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };

@@ -2,10 +2,71 @@
 
 #include "MessageBox.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Qt ends a program whose window system cannot be reached with abort() and a text about
+// reinstalling it, after warnings naming the plugins it tried. While the application object
+// is built, messages are held back: a failed platform start becomes this one line and exit
+// status 1; otherwise they are let through once the object exists.
+constexpr const char* NoDisplay =
+    "no display could be opened: set DISPLAY, or start the monitor from a desktop session; "
+    "QT_QPA_PLATFORM=offscreen runs it without a screen";
+
+struct THeldMessage {
+    QtMsgType Type;
+    QByteArray File;
+    int Line;
+    QByteArray Function;
+    QByteArray Category;
+    QString Text;
+};
+
+QtMessageHandler PreviousHandler = nullptr;
+std::vector<THeldMessage> HeldMessages;
+
+void ReleaseStartMessages() {
+    qInstallMessageHandler(PreviousHandler);
+    for (const THeldMessage& held : HeldMessages) {
+        const QMessageLogContext context(held.File.constData(), held.Line,
+                                         held.Function.constData(), held.Category.constData());
+        qt_message_output(held.Type, context, held.Text);
+    }
+    HeldMessages.clear();
+}
+
+void HoldStartMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+    if (Type == QtFatalMsg && Text.contains(QLatin1String("platform plugin"))) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, NoDisplay);
+        std::_Exit(1);
+    }
+    HeldMessages.push_back(
+        {Type, Context.file, Context.line, Context.function, Context.category, Text});
+    if (Type == QtFatalMsg) {
+        // Any other failure is told as Qt tells it, before Qt ends the program.
+        ReleaseStartMessages();
+    }
+}
+
+int& HoldStartMessages(int& Argc) {
+    PreviousHandler = qInstallMessageHandler(HoldStartMessage);
+    return Argc;
+}
+
+} // namespace
+
 TApplication::TApplication(int& Argc, char** Argv)
-    : QApplication(Argc, Argv), FTitle(TitleFromExecutable(applicationFilePath())) {}
+    : QApplication(HoldStartMessages(Argc), Argv),
+      FTitle(TitleFromExecutable(applicationFilePath())) {
+    ReleaseStartMessages();
+}
 
 QString TApplication::TitleFromExecutable(const QString& ExecutablePath) {
     const QString fileName = QFileInfo(ExecutablePath).fileName();

@@ -509,6 +509,7 @@ TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
         EXPECT_EQ(run.Output, QByteArray());
         EXPECT_TRUE(run.Errors.startsWith(QStringLiteral("rxp4417-sim: ") + row.Message))
             << run.Errors.left(200).toStdString();
-        EXPECT_TRUE(run.Errors.contains(QLatin1String("Usage:")));
+        EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 2) << "one line for the problem";
+        EXPECT_TRUE(run.Errors.endsWith(QLatin1String("\nTry 'rxp4417-sim --help'.\n")));
     }
 }

@@ -35,12 +35,6 @@ TProgramResult RunDecoder(std::vector<std::string> Args, const std::string& Stdi
     return RunProgram(run);
 }
 
-std::string Usage() {
-    const TProgramResult help = RunDecoder({"--help"});
-    EXPECT_EQ(help.ExitCode, 0);
-    return help.Out;
-}
-
 TEST(DecodeTool, SampleCaptureGivesTheCommittedLines) {
     const TProgramResult result = RunDecoder({SampleCapture});
     EXPECT_EQ(result.ExitCode, 0);
@@ -81,7 +75,7 @@ struct TFailureCase {
     const char* Name;
     std::vector<std::string> Args;
     std::string Message; // the first line on standard error
-    bool WithUsage;      // the usage follows the message
+    bool TryHelp;        // a usage error: "Try 'rxp4417-decode --help'." follows the message
 };
 
 class DecodeToolFailure : public testing::TestWithParam<TFailureCase> {};
@@ -98,7 +92,8 @@ TEST_P(DecodeToolFailure, ExitsWithStatus2AndSaysWhy) {
     const TProgramResult result = RunProgram(run);
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, GetParam().Message + (GetParam().WithUsage ? Usage() : ""));
+    EXPECT_EQ(result.Err,
+              GetParam().Message + (GetParam().TryHelp ? "Try 'rxp4417-decode --help'.\n" : ""));
 }
 
 const TFailureCase FailureCases[] = {

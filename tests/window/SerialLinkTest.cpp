@@ -6,6 +6,7 @@
 #include "PseudoTerminal.h"
 #include "SettingsPath.h"
 #include "StatusFields.h"
+#include "StopSignals.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,7 +15,10 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
+#include <csignal>
+#include <pthread.h>
 #include <termios.h>
 #include <time.h>
 
@@ -250,6 +254,59 @@ TEST_F(SerialLink, ClosingTheWindowWhileConnectedClosesThePortWithoutWritingTheF
 }
 
 // Port lists and stored settings; the names are never opened unless a row says so.
+namespace {
+
+// The lock file Qt SerialPort keeps while it has Port open, in the first of its lock folders
+// that it may write: /var/lock/LCK..pts_3 for /dev/pts/3. Empty when there is none.
+QString QtLockFile(const QString& Port) {
+    const QString name = QStringLiteral("LCK..") + QString(Port).remove(0, 5).replace('/', '_');
+    for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                               "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const QString path = QLatin1String(folder) + QLatin1Char('/') + name;
+        if (QFile::exists(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(SerialLink, AStopSignalWhileConnectedQuitsAndClosesThePortWithItsLockFile) {
+    // As at start-up, the stop signals are blocked before they come; they are sent to this
+    // thread, so no other thread of the test program is touched.
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stopSet, signal);
+    }
+    sigset_t previousMask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stopSet, &previousMask), 0);
+    for (const auto& [name, signal] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP},
+                                       std::pair{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(name);
+        CreateWindow();
+        Form->show();
+        Click();
+        ASSERT_EQ(Form->btnConnect->Tag, 1);
+        const QString lockFile = QtLockFile(Pty.Path());
+        ASSERT_FALSE(lockFile.isEmpty()) << "Qt SerialPort holds a lock file for the open port";
+
+        // What start-up sets up, then the event loop until the signal has quit it.
+        const TStopSignals stopSignals([] { QCoreApplication::quit(); });
+        QTimer::singleShot(WaitMs, [] { QCoreApplication::exit(1); });
+        ASSERT_EQ(pthread_kill(pthread_self(), signal), 0);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "quit by the signal, not by the time limit";
+        // The window goes as start-up ends.
+        Form.reset();
+        EXPECT_FALSE(QFile::exists(lockFile));
+        TComPort next;
+        next.Port = Pty.Path();
+        EXPECT_NO_THROW(next.SetConnected(true)) << "the port was closed";
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
 TEST_F(WindowFixture, PortChoiceFollowsTheSettingsFile) {
     const struct {
         const char* Name;

@@ -2,6 +2,7 @@
 
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
+#include "CommandLineConventions.h"
 #include "ConsoleApplication.h"
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
@@ -66,6 +67,7 @@ constexpr const char* Usage =
     "                     SECONDS without a valid frame (default 3), once until\n"
     "                     frames resume\n"
     "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n"
     "\n"
     "With --port, --record, --changes or --csv the statistics line goes on with\n"
     "\"crc_errors=A resyncs=B skipped=C\": the frames whose checksum failed, the times\n"
@@ -76,7 +78,7 @@ constexpr const char* Usage =
     "damaged (decoded as far as it can be read); 2 for a bad option, an input, output\n"
     "or recording that fails, or a port that cannot be opened.\n";
 
-enum TOption { OptPort = 256, OptRecord, OptChanges, OptCsv, OptSilence };
+enum TOption { OptPort = 256, OptRecord, OptChanges, OptCsv, OptSilence, OptVersion };
 
 struct TCommandLine {
     std::string Input; // empty: standard input
@@ -91,8 +93,7 @@ struct TCommandLine {
 };
 
 int BadUsage(const std::string& Problem) {
-    std::fprintf(stderr, "%s: %s\n%s", ProgramName, Problem.c_str(), Usage);
-    return ExitFailure;
+    return TCommandLineConventions::UsageError(ProgramName, QString::fromStdString(Problem));
 }
 
 int Say(const std::string& Message, int Status) {
@@ -238,6 +239,7 @@ int ReadPort(const TCommandLine& Command, char* Argv0) {
 int main(int argc, char* argv[]) {
     const option longOptions[] = {
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, OptVersion},
         {"port", required_argument, nullptr, OptPort},
         {"record", required_argument, nullptr, OptRecord},
         {"changes", no_argument, nullptr, OptChanges},
@@ -254,6 +256,9 @@ int main(int argc, char* argv[]) {
         switch (choice) {
         case 'h':
             std::fputs(Usage, stdout);
+            return ExitOk;
+        case OptVersion:
+            TCommandLineConventions::PrintVersion(ProgramName);
             return ExitOk;
         case OptPort:
             if (*optarg == '\0') {
@@ -281,8 +286,7 @@ int main(int argc, char* argv[]) {
             }
             break;
         default: // getopt_long has said what is wrong
-            std::fputs(Usage, stderr);
-            return ExitFailure;
+            return TCommandLineConventions::TryHelp(ProgramName);
         }
     }
     if (argc - optind > 1) {

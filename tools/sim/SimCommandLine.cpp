@@ -1,5 +1,6 @@
 #include "SimCommandLine.h"
 
+#include "CommandLineConventions.h"
 #include "PanelClock.h"
 
 #include <QCommandLineOption>
@@ -23,7 +24,7 @@ What is sent:
   GPRS, groups armed and disarmed, a Cyrillic balance), the clock advancing one
   second per frame;
   --scenario FILE: one JSON object a line naming the fields that change, e.g.
-    {"delay_ms": 1000, "hours": 12, "zone_alarm": [3], "troubles": [0, 8], "balance": "123,45р"}
+    {"delay_ms": 1000, "zone_alarm": [3], "troubles": [0, 8], "balance": "5р"}
     fields not named keep their values; every field is in tools/sim/README.md;
   --replay FILE: a capture; a timed capture keeps its recorded spacing, any
     other file is raw bytes sent as fast as the line carries them.
@@ -54,6 +55,8 @@ TSimCommandLine::TResult TSimCommandLine::Parse(const QStringList& Arguments) {
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and exit."));
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Also make PATH a symbolic link to the "
                                                  "pseudo-terminal; removed at exit."),
@@ -105,9 +108,9 @@ TSimCommandLine::TResult TSimCommandLine::Parse(const QStringList& Arguments) {
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed for every random choice."),
                                   QStringLiteral("N"));
-    parser.addOptions({help, link, waitReader, port, output, timed, scenario, replay, loop, start,
-                       interval, count, corrupt, garbage, split, seed});
-    FUsage = parser.helpText() + QString::fromUtf8(Details);
+    parser.addOptions({help, version, link, waitReader, port, output, timed, scenario, replay, loop,
+                       start, interval, count, corrupt, garbage, split, seed});
+    FUsage = TCommandLineConventions::HelpText(parser, ProgramName) + QString::fromUtf8(Details);
 
     const auto fail = [this](const QString& Message) {
         FError = Message;
@@ -118,6 +121,9 @@ TSimCommandLine::TResult TSimCommandLine::Parse(const QStringList& Arguments) {
     }
     if (parser.isSet(help)) {
         return TResult::Help;
+    }
+    if (parser.isSet(version)) {
+        return TResult::Version;
     }
     if (!parser.positionalArguments().isEmpty()) {
         return fail(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());

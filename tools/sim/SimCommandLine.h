@@ -34,7 +34,9 @@ struct TSimOptions {
 // Reads and checks the simulator's options.
 class TSimCommandLine {
 public:
-    enum class TResult { Run, Help, Error };
+    static constexpr const char* ProgramName = "rxp4417-sim";
+
+    enum class TResult { Run, Help, Version, Error };
 
     // Arguments as QCoreApplication::arguments() gives them, program name first.
     TResult Parse(const QStringList& Arguments);

@@ -2,6 +2,7 @@
 // and the decoder without a panel.
 
 #include "CaptureReplay.h"
+#include "CommandLineConventions.h"
 #include "DemoScenario.h"
 #include "FileInput.h"
 #include "FileSink.h"
@@ -71,10 +72,12 @@ int main(int argc, char* argv[]) {
     case TSimCommandLine::TResult::Help:
         std::fputs(commandLine.Usage().toLocal8Bit().constData(), stdout);
         return 0;
+    case TSimCommandLine::TResult::Version:
+        TCommandLineConventions::PrintVersion(TSimCommandLine::ProgramName);
+        return 0;
     case TSimCommandLine::TResult::Error:
-        Say(commandLine.Error());
-        std::fputs(commandLine.Usage().toLocal8Bit().constData(), stderr);
-        return ExitBadInput;
+        return TCommandLineConventions::UsageError(TSimCommandLine::ProgramName,
+                                                   commandLine.Error());
     case TSimCommandLine::TResult::Run:
         break;
     }

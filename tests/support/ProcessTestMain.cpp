@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-// QProcess, which runs the built decoder and simulator, wants an application object.
+// The main of the tests that run the built programs: QProcess wants an application object.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
