@@ -61,6 +61,18 @@ TFrame WithWrongChecksum(TFrame Frame) {
     return Frame;
 }
 
+// A valid frame, the first from Seconds on, whose checksum with bit Bit inverted is not a
+// sync byte; that bit inverted.
+TFrame WithChecksumBitInverted(std::uint8_t Seconds, int Bit) {
+    for (;; ++Seconds) {
+        TFrame frame = PlainFrame(Seconds);
+        frame[FrameSize - 1] ^= static_cast<std::uint8_t>(1u << Bit);
+        if (frame[FrameSize - 1] != Sync) {
+            return frame;
+        }
+    }
+}
+
 // Sets Frame[Index] to the first value (not a sync byte) that makes the checksum fail.
 void BreakChecksum(std::uint8_t* Frame, int Index) {
     for (int value = 0; value < 256; ++value) {
@@ -196,6 +208,13 @@ std::vector<TStreamCase> StreamCases() {
         TStreamCase row{
             "bad_frame_without_inner_sync_is_dropped_whole", {}, {b}, 2, 0, 0, 0, {true}};
         Append(row.Stream, WithWrongChecksum(a));
+        Append(row.Stream, b);
+        cases.push_back(row);
+    }
+    {
+        // Every bit of the checksum counts, the highest too.
+        TStreamCase row{"checksum_wrong_in_its_top_bit_only", {}, {b}, 2, 0, 0, 0, {true}};
+        Append(row.Stream, WithChecksumBitInverted(1, 7));
         Append(row.Stream, b);
         cases.push_back(row);
     }
