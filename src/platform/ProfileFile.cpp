@@ -143,7 +143,11 @@ bool TProfileFile::Load() {
 
 bool TProfileFile::Save() const {
     QSaveFile file(FFileName);
-    return file.open(QIODevice::WriteOnly) && file.write(FText) == FText.size() && file.commit();
+    // commit() ignores a failure of its own flush (QTBUG-75077): a write cut short (a full
+    // disk, the file-size limit) would replace the file with its first part. Flushed here, a
+    // short write fails the save and the file stays as it was.
+    return file.open(QIODevice::WriteOnly) && file.write(FText) == FText.size() && file.flush() &&
+           file.commit();
 }
 
 QByteArray TProfileFile::ReadString(const QByteArray& Section, const QByteArray& Key,

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -322,6 +327,39 @@ TEST_F(ComPortSettingsTest, WriteFailureNamesThePort) {
     ExpectFailure([&] { settings.WriteSettingsFile(Section, Path()); },
                   "/dev/ttyUSB0 Error: Failed to store settings");
     EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
+// The file-size limit stops the write in the middle: the file stays as it was, whole, with
+// nothing left beside it.
+TEST_F(ComPortSettingsTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    const QByteArray before =
+        "; kept by hand\n[ComPort]\nPort=COM1\nBaudRate=19200\n" + QByteArray(200, ';') + "\n";
+    Put(before);
+    TComPortSettings settings = WindowSettings();
+    settings.Port = QStringLiteral("/dev/serial/by-id/usb-0403_6001-if00-port0");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Past 64 bytes a write fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            settings.WriteSettingsFile(Section, Path());
+            ::_exit(0);
+        } catch (const EComPort&) {
+            ::_exit(1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "0: the write succeeded; 2: another failure";
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(Path()).fileName()});
 }
 
 TEST_F(ComPortSettingsTest, WriteIntoMissingDirectoryFails) {
