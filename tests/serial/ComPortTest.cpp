@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -366,6 +368,26 @@ TEST_F(ComPortTest, ALostDeviceIsReportedOnceAndThePortCloses) {
     ASSERT_TRUE(replacement.Write("device back"));
     ASSERT_TRUE(WaitReceived(15 + 11));
     EXPECT_EQ(Received, QByteArray("before the lossdevice back"));
+}
+
+// Qt SerialPort reports a resource error when a read finds nothing on a descriptor that was
+// ready; here another reader of the same terminal, woken first, has taken the bytes. That is
+// treated as the loss of the device, like any other read that fails.
+TEST_F(ComPortTest, AResourceErrorIsTheLossOfTheDevice) {
+    int lost = 0;
+    Com.OnDeviceLost = [&](QObject*) { ++lost; };
+    // Watching before the port opens, it is told before the port whenever both are ready.
+    QSocketNotifier otherReader(Pty.Slave(), QSocketNotifier::Read);
+    QObject::connect(&otherReader, &QSocketNotifier::activated, [this] {
+        QByteArray taken(std::max(Pty.Queued(), 1), '\0');
+        EXPECT_GT(::read(Pty.Slave(), taken.data(), static_cast<std::size_t>(taken.size())), 0);
+    });
+    Connect();
+    ASSERT_TRUE(Pty.Write("taken"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, WaitMs));
+    EXPECT_FALSE(Com.Connected());
+    EXPECT_TRUE(Received.isEmpty());
+    ExpectedFailures = {QStringLiteral("COM Port Error: Device lost on ") + Pty.Path()};
 }
 
 struct TLineRow {
