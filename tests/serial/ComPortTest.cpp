@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +23,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 
@@ -370,24 +368,20 @@ TEST_F(ComPortTest, ALostDeviceIsReportedOnceAndThePortCloses) {
     EXPECT_EQ(Received, QByteArray("before the lossdevice back"));
 }
 
-// Qt SerialPort reports a resource error when a read finds nothing on a descriptor that was
-// ready; here another reader of the same terminal, woken first, has taken the bytes. That is
-// treated as the loss of the device, like any other read that fails.
-TEST_F(ComPortTest, AResourceErrorIsTheLossOfTheDevice) {
-    int lost = 0;
-    Com.OnDeviceLost = [&](QObject*) { ++lost; };
-    // Watching before the port opens, it is told before the port whenever both are ready.
-    QSocketNotifier otherReader(Pty.Slave(), QSocketNotifier::Read);
-    QObject::connect(&otherReader, &QSocketNotifier::activated, [this] {
-        QByteArray taken(std::max(Pty.Queued(), 1), '\0');
-        EXPECT_GT(::read(Pty.Slave(), taken.data(), static_cast<std::size_t>(taken.size())), 0);
-    });
-    Connect();
-    ASSERT_TRUE(Pty.Write("taken"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, WaitMs));
-    EXPECT_FALSE(Com.Connected());
-    EXPECT_TRUE(Received.isEmpty());
-    ExpectedFailures = {QStringLiteral("COM Port Error: Device lost on ") + Pty.Path()};
+// A read that the terminal refuses (EIO, which Qt SerialPort reports as a resource error;
+// here the port is read from the background of the session it controls) is the loss of the
+// device too: the port is closed and the loss reported, in that process.
+TEST_F(ComPortTest, AReadTheTerminalRefusesIsTheLossOfTheDevice) {
+    QProcess reader;
+    reader.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("background"), Pty.Path()});
+    ASSERT_TRUE(reader.waitForReadyRead(WaitMs)) << reader.readAllStandardError().toStdString();
+    ASSERT_EQ(reader.readLine().trimmed(), QByteArray("opened"));
+    ASSERT_TRUE(Pty.Write("refused"));
+    ASSERT_TRUE(reader.waitForFinished(WaitMs));
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray("device lost"));
+    EXPECT_EQ(reader.readAllStandardError().trimmed().toStdString(),
+              "COM Port Error: Device lost on " + Pty.Path().toStdString());
+    EXPECT_EQ(reader.exitCode(), 0);
 }
 
 struct TLineRow {

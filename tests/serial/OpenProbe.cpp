@@ -1,23 +1,67 @@
-// Opens a serial port from a process of its own, for the tests of exclusive opening.
-//   serial_open_probe try <port>   prints "opened" or the failure's message, then exits
-//   serial_open_probe hold <port>  prints "opened" and holds the port until stdin closes
+// Opens a serial port from a process of its own, for the tests of exclusive opening and of
+// reads that fail.
+//   serial_open_probe try <port>         prints "opened" or the failure's message, then exits
+//   serial_open_probe hold <port>        prints "opened" and holds the port until stdin closes
+//   serial_open_probe background <port>  makes <port> its controlling terminal and opens it
+//       from a background process group, where every read is refused (EIO); prints "opened",
+//       then "device lost" once the port has been closed as lost (exit 0), or "no loss" after
+//       five seconds (exit 1)
 #include "ComPort.h"
 #include "ComPortErrors.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Leaves the calling process in a background process group of a new session whose
+// controlling terminal is Port; false if that cannot be had.
+bool EnterBackgroundOf(const char* Port) {
+    if (::setsid() < 0 || ::open(Port, O_RDWR) < 0) { // the first terminal opened controls
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child > 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::fflush(stdout);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    // A group of its own is not the terminal's foreground group. With the job-control signals
+    // ignored, setting the line works and reading fails with EIO.
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
+    return ::setpgid(0, 0) == 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    if (argc != 3 || (std::strcmp(argv[1], "try") != 0 && std::strcmp(argv[1], "hold") != 0)) {
-        std::fputs("usage: serial_open_probe try|hold <port>\n", stderr);
+    const bool background = argc == 3 && std::strcmp(argv[1], "background") == 0;
+    if (argc != 3 ||
+        (!background && std::strcmp(argv[1], "try") != 0 && std::strcmp(argv[1], "hold") != 0)) {
+        std::fputs("usage: serial_open_probe try|hold|background <port>\n", stderr);
         return 2;
     }
+    if (background && !EnterBackgroundOf(argv[2])) {
+        std::perror("background");
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
     TComPort port;
     port.Port = QString::fromLocal8Bit(argv[2]);
-    port.BaudRate = br19200;
+    port.UsePanelLine();
     try {
         port.SetConnected(true);
     } catch (const EComPortExt& Error) {
@@ -26,6 +70,18 @@ int main(int argc, char** argv) {
     }
     std::puts("opened");
     std::fflush(stdout);
+    if (background) {
+        port.OnRxChar = [](QObject*, int) { std::puts("bytes read"); };
+        port.OnDeviceLost = [](QObject*) {
+            std::puts("device lost");
+            QCoreApplication::quit();
+        };
+        QTimer::singleShot(5000, &application, [] {
+            std::puts("no loss");
+            QCoreApplication::exit(1);
+        });
+        return QCoreApplication::exec();
+    }
     if (std::strcmp(argv[1], "hold") == 0) {
         while (std::getchar() != EOF) {
         }
