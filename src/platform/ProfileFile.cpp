@@ -1,13 +1,17 @@
 #include "ProfileFile.h"
 
+#include "FileReplacement.h"
+
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,19 +139,16 @@ bool TProfileFile::Load() {
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         FText.clear();
-        return !file.exists();
+        // Nothing there, links followed: a link to nothing is a file still to be made.
+        struct stat info = {};
+        return ::stat(QFile::encodeName(FFileName).constData(), &info) != 0 && errno == ENOENT;
     }
     FText = file.readAll();
     return file.error() == QFileDevice::NoError;
 }
 
 bool TProfileFile::Save() const {
-    QSaveFile file(FFileName);
-    // commit() ignores a failure of its own flush (QTBUG-75077): a write cut short (a full
-    // disk, the file-size limit) would replace the file with its first part. Flushed here, a
-    // short write fails the save and the file stays as it was.
-    return file.open(QIODevice::WriteOnly) && file.write(FText) == FText.size() && file.flush() &&
-           file.commit();
+    return ReplaceFile(FFileName, FText);
 }
 
 QByteArray TProfileFile::ReadString(const QByteArray& Section, const QByteArray& Key,

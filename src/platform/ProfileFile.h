@@ -18,8 +18,9 @@ public:
     // Reads the file. A file that does not exist reads as empty; false when it exists but cannot
     // be read (a directory in its place, no permission, an I/O error).
     bool Load();
-    // Replaces the file with the edited text by way of a temporary file beside it, creating it
-    // when needed. False on any failure, which leaves the old file whole.
+    // Replaces the file with the edited text, whole or not at all, creating it when needed; the
+    // file keeps its identity (see ReplaceFile: a link is followed, mode, owner and group are
+    // kept, a read-only file is refused). False on any failure, which leaves the old file whole.
     bool Save() const;
 
     // The value of Key in the first section named Section, blanks around it removed; Default when

@@ -10,7 +10,7 @@
 #include "ZoneFrame.h"
 
 #include <QComboBox>
-#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,7 +213,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     FComPort->Events = {evRxChar};
     FComPort->OnRxChar = [this](QObject* Sender, int Count) { ComPortRxChar(Sender, Count); };
     FComPort->OnDeviceLost = [this](QObject*) { ShowDisconnected(); };
-    if (QFile::exists(ConfigFileName)) {
+    // A file, links followed: a folder or a device of that name is not a settings file.
+    if (QFileInfo(ConfigFileName).isFile()) {
         FComPort->ReadSettingsFile(ConfigFileName);
     }
     FillPortList(cbPort, cbBaudrate, FComPort);

@@ -3,9 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +139,138 @@ TEST_F(ProfileFileTest, SaveIntoMissingDirectoryFails) {
     ASSERT_TRUE(file.Load());
     ASSERT_TRUE(file.WriteString("ComPort", "Port", "COM3"));
     EXPECT_FALSE(file.Save());
+}
+
+// What makes the file the user's own survives a rewrite: a link in its place stays a link and
+// its target gets the text; mode, owner and group stay as they were.
+class ProfileFileIdentityTest : public IniFileTest {
+protected:
+    QString InDir(const char* Name) const { return FDir.filePath(QLatin1String(Name)); }
+
+    bool Rewrite(const QString& FileName) const {
+        TProfileFile file(FileName);
+        return file.Load() && file.WriteString("ComPort", "Port", "COM3") && file.Save();
+    }
+
+    static QByteArray Bytes(const QString& FileName) {
+        QFile file(FileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    static struct stat Stat(const QString& FileName) {
+        struct stat info = {};
+        EXPECT_EQ(::stat(QFile::encodeName(FileName).constData(), &info), 0);
+        return info;
+    }
+
+    // Nothing is left beside the file, whatever the outcome.
+    void ExpectNoTemporaryFiles() const {
+        const QStringList left = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : left) {
+            EXPECT_FALSE(name.contains(QLatin1String(".ini."))) << name.toStdString();
+        }
+    }
+};
+
+constexpr const char* Before = "; mine\n[ComPort]\nPort=COM1\n";
+constexpr const char* After = "; mine\n[ComPort]\nPort=COM3\n";
+
+TEST_F(ProfileFileIdentityTest, ALinkInTheFilesPlaceIsFollowedAndStays) {
+    const struct {
+        const char* Name;
+        const char* Link;   // the settings file's place
+        const char* Target; // the link's text
+        const char* Holds;  // the file that must hold the text in the end
+        bool TargetExists;
+    } rows[] = {
+        {"relative link", "rxp4417-monitor.ini", "real.ini", "real.ini", true},
+        {"link into a folder", "rxp4417-monitor.ini", "sub/real.ini", "sub/real.ini", true},
+        {"link to a link", "rxp4417-monitor.ini", "second.ini", "sub/real.ini", true},
+        {"link to nothing yet", "rxp4417-monitor.ini", "sub/new.ini", "sub/new.ini", false},
+    };
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub/real.ini"), InDir("second.ini")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(InDir(row.Link));
+        for (const char* name : {"real.ini", "sub/real.ini", "sub/new.ini"}) {
+            QFile::remove(InDir(name));
+        }
+        if (row.TargetExists) {
+            QFile target(InDir(row.Holds));
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            target.write(Before);
+        }
+        ASSERT_TRUE(QFile::link(QLatin1String(row.Target), InDir(row.Link)));
+
+        ASSERT_TRUE(Rewrite(InDir(row.Link)));
+        EXPECT_EQ(QFileInfo(InDir(row.Link)).symLinkTarget(),
+                  QFileInfo(FDir.filePath(QLatin1String(row.Target))).absoluteFilePath())
+            << "the link stays, pointing where it pointed";
+        EXPECT_EQ(Bytes(InDir(row.Holds)),
+                  row.TargetExists ? QByteArray(After) : QByteArray("[ComPort]\nPort=COM3\n"));
+    }
+    ExpectNoTemporaryFiles();
+}
+
+TEST_F(ProfileFileIdentityTest, ModeOwnerAndGroupAreKept) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* Name;
+        mode_t Mode;
+        bool Written;
+    } rows[] = {
+        {"owner only", 0600, true},
+        {"group may read", 0640, true},
+        {"others may write", 0606, true},
+        // The owner may not write it, its group may: root may, its owner may not.
+        {"not for the owner", 0464, root},
+        // No one may: refused for root too, as a read-only file always was.
+        {"read-only", 0444, false},
+        {"nobody at all", 0000, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(Path());
+        Put(Before);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), row.Mode), 0);
+        const struct stat before = Stat(Path());
+
+        EXPECT_EQ(Rewrite(Path()), row.Written);
+        const struct stat after = Stat(Path());
+        EXPECT_EQ(after.st_mode & 07777, row.Mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        ::chmod(QFile::encodeName(Path()).constData(), 0600); // so that its owner can read it
+        EXPECT_EQ(Contents(), row.Written ? QByteArray(After) : QByteArray(Before));
+        EXPECT_EQ(after.st_ino == before.st_ino, !row.Written) << "written as a new file";
+    }
+    ExpectNoTemporaryFiles();
+}
+
+TEST_F(ProfileFileIdentityTest, AnotherUsersFileStaysTheirs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user; an ordinary user's own "
+                        "file is covered by ModeOwnerAndGroupAreKept";
+    }
+    constexpr uid_t Nobody = 65534;
+    constexpr gid_t NoGroup = 65534;
+    Put(Before);
+    ASSERT_EQ(::chown(QFile::encodeName(Path()).constData(), Nobody, NoGroup), 0);
+    ASSERT_TRUE(Rewrite(Path()));
+    EXPECT_EQ(Contents(), After);
+    const struct stat after = Stat(Path());
+    EXPECT_EQ(after.st_uid, Nobody);
+    EXPECT_EQ(after.st_gid, NoGroup);
+}
+
+TEST_F(ProfileFileIdentityTest, ANewFileGetsTheModeTheUmaskLeaves) {
+    const mode_t previous = ::umask(027);
+    const bool written = Rewrite(Path());
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Stat(Path()).st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(Stat(Path()).st_uid, ::geteuid());
 }
 
 // Anything that would not read back as written is refused and leaves the file as it was.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -344,8 +345,9 @@ TEST_F(MainWindow, ANotificationWithNothingToReadFeedsNothing) {
 }
 
 TEST_F(MainWindow, FailureInTheCreationHandlerSkipsItsRest) {
-    // A folder where the settings file should be: it exists but cannot be read.
-    ASSERT_TRUE(QDir().mkpath(ConfigFileName));
+    // A settings file that exists but cannot be read, for root too: the link leads to the
+    // program's own memory, which fails to read at its first byte.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), ConfigFileName));
     Ports = {QStringLiteral("/dev/pts/91")};
     CreateWindow();
     ASSERT_EQ(Boxes.size(), 1u);
@@ -356,6 +358,52 @@ TEST_F(MainWindow, FailureInTheCreationHandlerSkipsItsRest) {
     // What ran before the failure stands.
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Монитор RXP4417 1.38"));
     EXPECT_NE(Form->FZones[5], nullptr);
+}
+
+// Neither a folder nor a file made read-only is a settings file that can be written: start-up
+// goes on (the folder is not read), and the connect stops before the port is opened.
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenStopsTheConnect) {
+    const QByteArray readOnly = "[ComPort]\nPort=/dev/pts/92\n";
+    const struct {
+        const char* Name;
+        bool Folder;
+    } rows[] = {{"a folder in its place", true}, {"a read-only file", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QDir(ConfigFileName).removeRecursively();
+        QFile::remove(ConfigFileName);
+        if (row.Folder) {
+            ASSERT_TRUE(QDir().mkpath(ConfigFileName));
+        } else {
+            QFile file(ConfigFileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(readOnly);
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
+        }
+        Ports = {QStringLiteral("/dev/pts/91"), QStringLiteral("/dev/pts/92")};
+        CreateWindow();
+        Form->show();
+        EXPECT_TRUE(Boxes.empty()) << "start-up goes on";
+        EXPECT_EQ(Form->cbPort->count(), 2);
+        EXPECT_EQ(Form->cbPort->currentText(),
+                  row.Folder ? QStringLiteral("/dev/pts/91") : QStringLiteral("/dev/pts/92"));
+
+        QTest::mouseClick(Form->btnConnect, Qt::LeftButton);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, Form->cbPort->currentText() +
+                                     QStringLiteral(" Error: Failed to store settings."));
+        EXPECT_EQ(Form->btnConnect->Tag, 0);
+        EXPECT_FALSE(Form->FComPort->Connected());
+        if (!row.Folder) {
+            QFile file(ConfigFileName);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), readOnly) << "the file is left as it was";
+        }
+        Boxes.clear();
+        QFile(ConfigFileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 TEST_F(MainWindow, TitleAndFullStopRules) {
