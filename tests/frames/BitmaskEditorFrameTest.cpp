@@ -229,11 +229,41 @@ TEST_F(BitmaskEditorFrameTest, SeventeenNamesFailAndCreateNothing) {
 TEST_F(BitmaskEditorFrameTest, NamingAgainReplacesTheColumn) {
     Frame.SetNames(TEN_NAMES);
     Frame.SetNames({"first", "", "third"});
+    // The old boxes go with the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CreatedBoxes().size(), 2u);
     ASSERT_EQ(Frame.CheckBoxes().size(), 3);
     EXPECT_EQ(Frame.CheckBoxes()[2]->geometry(), QRect(0, 19, 401, 17));
     Frame.SetValue(0x0005);
     EXPECT_THAT(CheckedBits(), ::testing::ElementsAre(0, 2));
+}
+
+// A handler may name the bits again from inside a box's own change: by a click, and while
+// SetValue is walking the column. The column it names is the one that stays.
+TEST_F(BitmaskEditorFrameTest, AChangeHandlerMayNameTheBitsAgain) {
+    Frame.SetNames(TEN_NAMES);
+    Frame.SetOnChange([this](QObject*) {
+        ++ChangeCount;
+        Frame.SetNames({"renamed by a click"});
+    });
+    ClickIndicator(Frame.CheckBoxes()[3]);
+    EXPECT_EQ(ChangeCount, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(CreatedBoxes().size(), 1u);
+    EXPECT_EQ(CreatedBoxes()[0]->text(), "renamed by a click");
+
+    Frame.SetNames(TEN_NAMES);
+    ChangeCount = 0;
+    Frame.SetOnChange([this](QObject*) {
+        if (++ChangeCount == 1) {
+            Frame.SetNames({"a", "b"});
+        }
+    });
+    Frame.SetValue(0x03FF);
+    EXPECT_EQ(ChangeCount, 1) << "the boxes named before no longer notify";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CreatedBoxes().size(), 2u);
+    EXPECT_TRUE(CheckedBits().empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int BOX_HEIGHT = 17;
@@ -29,8 +30,16 @@ void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
         throw EAssertionFailed(__FILE__, __LINE__);
     }
 
-    // Naming again replaces the column instead of stacking a second one under the first.
-    qDeleteAll(FCheckBoxes);
+    // Naming again replaces the column instead of stacking a second one under the first. The
+    // old boxes are retired, silent and hidden, and deleted by the event loop: this may run
+    // inside one of their own signals (a change handler that names the bits again).
+    for (QCheckBox* box : std::as_const(FCheckBoxes)) {
+        if (box != nullptr) {
+            box->disconnect(this);
+            box->hide();
+            box->deleteLater();
+        }
+    }
     FCheckBoxes = QList<QCheckBox*>(Names.size(), nullptr);
     FBitIndexes = QList<std::int32_t>(Names.size(), 0);
 
@@ -61,15 +70,18 @@ QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
 }
 
 void TBitmaskEditorFrame::SetValue(quint16 Value) {
-    const qsizetype last = std::min<qsizetype>(MAX_BITS - 1, FCheckBoxes.size() - 1);
+    // The column as it stands now: a change handler may name the bits again meanwhile.
+    const QList<QCheckBox*> boxes = FCheckBoxes;
+    const QList<std::int32_t> bits = FBitIndexes;
+    const qsizetype last = std::min<qsizetype>(MAX_BITS - 1, boxes.size() - 1);
     for (qsizetype i = last; i >= 0; --i) {
-        QCheckBox* box = FCheckBoxes[i];
+        QCheckBox* box = boxes[i];
         if (box == nullptr) {
             continue;
         }
         // The box's own setting only: a frame disabled as a whole still shows its bits.
         const bool enabled = !box->testAttribute(Qt::WA_ForceDisabled);
-        box->setChecked(enabled && ((Value >> FBitIndexes[i]) & 1u) != 0);
+        box->setChecked(enabled && ((Value >> bits[i]) & 1u) != 0);
     }
 }
 
