@@ -36,7 +36,7 @@ constexpr double MaxSilenceSeconds = 86400;
 
 constexpr const char* Usage =
     "Usage: rxp4417-decode [OPTION]... [FILE]\n"
-    "       rxp4417-decode --port DEVICE [OPTION]...\n"
+    "  or:  rxp4417-decode --port DEVICE [OPTION]...\n"
     "Decodes the status frames of an RXP4417 panel from a capture of its serial line:\n"
     "FILE, or standard input when FILE is absent or \"-\", or with --port the line\n"
     "itself. Prints one JSON object per line (UTF-8) for every frame whose checksum\n"
@@ -46,6 +46,7 @@ constexpr const char* Usage =
     "--timed) is decoded from the bytes of its records; any other file is a raw\n"
     "capture.\n"
     "\n"
+    "Options:\n"
     "  --port DEVICE      read the serial port DEVICE live, as the monitor does\n"
     "                     (19200 bit/s, 8N1, nothing sent), printing frames as\n"
     "                     they arrive, until interrupted (Ctrl+C, SIGTERM,\n"

@@ -19,15 +19,16 @@ const char* const Description =
 
 const char* const Details = R"(
 What is sent:
-  by default a demonstration: modem start-up, then a minute of events over and
+  By default, a demonstration: modem start-up, then a minute of events over and
   over (zone alarm, short and open line, bypass, troubles, SMS, voice call,
   GPRS, groups armed and disarmed, a Cyrillic balance), the clock advancing one
-  second per frame;
-  --scenario FILE: one JSON object a line naming the fields that change, e.g.
+  second per frame.
+  With --scenario FILE, a scenario: one JSON object a line naming the fields
+  that change, such as
     {"delay_ms": 1000, "zone_alarm": [3], "troubles": [0, 8], "balance": "5р"}
-    fields not named keep their values; every field is in tools/sim/README.md;
-  --replay FILE: a capture; a timed capture keeps its recorded spacing, any
-    other file is raw bytes sent as fast as the line carries them.
+  Fields not named keep their values; every field is in tools/sim/README.md.
+  With --replay FILE, a capture: a timed capture keeps its recorded spacing, any
+  other file is raw bytes sent as fast as the line carries them.
 
 Faults (--seed N makes them, and the demonstration's readings, repeat exactly):
   --corrupt RATE  share of frames (0..1) sent with one bit flipped, so their
