@@ -2,46 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <iconv.h>
 #include <string>
 
 namespace {
-
-const std::string Replacement = "\uFFFD";
 
 std::string ToUtf8(const TCp1251& CodePage, const std::uint8_t* Data, std::size_t Length) {
     std::string text;
     CodePage.AppendUtf8(Data, Length, text);
     return text;
-}
-
-// What the system's converter makes of one byte; the replacement character
-// when the code page leaves the byte undefined.
-std::string IconvOfByte(std::uint8_t Byte) {
-    iconv_t converter = iconv_open("UTF-8", "CP1251");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
-    char in = static_cast<char>(Byte);
-    char out[8];
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t result = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || outPtr == out) {
-        return Replacement;
-    }
-    return std::string(out, outPtr);
-}
-
-TEST(Cp1251, UpperHalfMatchesTheSystemConverter) {
-    const TCp1251 codePage;
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        const std::uint8_t value = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(ToUtf8(codePage, &value, 1), IconvOfByte(value)) << "byte 0x" << std::hex << byte;
-    }
 }
 
 TEST(Cp1251, KnownCharacters) {

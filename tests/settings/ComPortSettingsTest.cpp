@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -213,46 +215,61 @@ TEST_F(ComPortSettingsTest, CustomFlowControlIsWrittenBackAsTheFlagsStand) {
                           "Parity=None\nFlowControl=None\n");
 }
 
+// One member of one enumeration: how to set it, and what of the settings shows it.
+struct TMemberRow {
+    std::string Name;
+    std::function<void(TComPortSettings&)> Set;
+    std::string (*Shown)(const TComPortSettings&);
+};
+
+template <std::size_t Count>
+void AddMembers(std::vector<TMemberRow>& Rows, const char* Key,
+                const std::array<const char*, Count>& Texts, void (*Set)(TComPortSettings&, int),
+                std::string (*Shown)(const TComPortSettings&)) {
+    for (std::size_t ordinal = 0; ordinal < Count; ++ordinal) {
+        Rows.push_back({std::string(Key) + "=" + Texts[ordinal],
+                        [Set, ordinal](TComPortSettings& S) { Set(S, static_cast<int>(ordinal)); },
+                        Shown});
+    }
+}
+
+std::vector<TMemberRow> EveryStoredMember() {
+    std::vector<TMemberRow> rows;
+    AddMembers(
+        rows, "BaudRate", BaudRateTexts,
+        [](TComPortSettings& S, int Ordinal) {
+            S.BaudRate = static_cast<TBaudRate>(Ordinal);
+            S.CustomBaudRate = 76800;
+        },
+        [](const TComPortSettings& S) {
+            return std::to_string(S.BaudRate) + " at " +
+                   std::to_string(BaudRateValue(S.BaudRate, S.CustomBaudRate));
+        });
+    AddMembers(
+        rows, "StopBits", StopBitsTexts,
+        [](TComPortSettings& S, int Ordinal) { S.StopBits = static_cast<TStopBits>(Ordinal); },
+        [](const TComPortSettings& S) { return std::to_string(S.StopBits); });
+    AddMembers(
+        rows, "DataBits", DataBitsTexts,
+        [](TComPortSettings& S, int Ordinal) { S.DataBits = static_cast<TDataBits>(Ordinal); },
+        [](const TComPortSettings& S) { return std::to_string(S.DataBits); });
+    AddMembers(
+        rows, "Parity", ParityBitsTexts,
+        [](TComPortSettings& S, int Ordinal) { S.Parity.Bits = static_cast<TParityBits>(Ordinal); },
+        [](const TComPortSettings& S) { return std::to_string(S.Parity.Bits); });
+    return rows;
+}
+
 // Each member written reads back as itself, so no two texts of a type collide.
 TEST_F(ComPortSettingsTest, EveryMemberReadsBackAsWritten) {
-    for (int rate = brCustom; rate <= br256000; ++rate) {
-        SCOPED_TRACE(BaudRateTexts[rate]);
+    for (const TMemberRow& row : EveryStoredMember()) {
+        SCOPED_TRACE(row.Name);
         TComPortSettings written = WindowSettings();
-        written.BaudRate = static_cast<TBaudRate>(rate);
-        written.CustomBaudRate = 76800;
+        row.Set(written);
         written.WriteSettingsFile(Section, Path());
         TComPortSettings read = StartSettings();
         read.ReadSettingsFile(Section, Path());
-        EXPECT_EQ(read.BaudRate, written.BaudRate);
-        EXPECT_EQ(BaudRateValue(read.BaudRate, read.CustomBaudRate),
-                  BaudRateValue(written.BaudRate, written.CustomBaudRate));
-    }
-    for (int bits = sbOneStopBit; bits <= sbTwoStopBits; ++bits) {
-        SCOPED_TRACE(StopBitsTexts[bits]);
-        TComPortSettings written = WindowSettings();
-        written.StopBits = static_cast<TStopBits>(bits);
-        written.WriteSettingsFile(Section, Path());
-        TComPortSettings read = StartSettings();
-        read.ReadSettingsFile(Section, Path());
-        EXPECT_EQ(read.StopBits, written.StopBits);
-    }
-    for (int bits = dbFive; bits <= dbEight; ++bits) {
-        SCOPED_TRACE(DataBitsTexts[bits]);
-        TComPortSettings written = WindowSettings();
-        written.DataBits = static_cast<TDataBits>(bits);
-        written.WriteSettingsFile(Section, Path());
-        TComPortSettings read = StartSettings();
-        read.ReadSettingsFile(Section, Path());
-        EXPECT_EQ(read.DataBits, written.DataBits);
-    }
-    for (int bits = prNone; bits <= prSpace; ++bits) {
-        SCOPED_TRACE(ParityBitsTexts[bits]);
-        TComPortSettings written = WindowSettings();
-        written.Parity.Bits = static_cast<TParityBits>(bits);
-        written.WriteSettingsFile(Section, Path());
-        TComPortSettings read = StartSettings();
-        read.ReadSettingsFile(Section, Path());
-        EXPECT_EQ(read.Parity.Bits, written.Parity.Bits);
+        EXPECT_EQ(row.Shown(read), row.Shown(written));
     }
 }
 
