@@ -154,6 +154,9 @@ void TForm1::CreateControls() {
     btnConnect = new TButton(ConnectCaption, GroupBox7);
     btnConnect->setObjectName(QStringLiteral("btnConnect"));
     btnConnect->setGeometry(24, 96, 177, 25);
+    // Enter presses the focused button, as Space does: the desktop the window comes from
+    // works that way.
+    btnConnect->setAutoDefault(true);
     connect(btnConnect, &QPushButton::clicked, this,
             [this] { CatchAtQtBoundary([this] { btnConnectClick(btnConnect); }); });
 
@@ -165,6 +168,10 @@ void TForm1::CreateControls() {
     edGroup1 = MakeEdit(this, "edGroup1", 648, 444, 145, 21);
     Label9 = MakeLabel(this, "Label9", 592, 480, QStringLiteral("Группа 2"));
     edGroup2 = MakeEdit(this, "edGroup2", 648, 476, 145, 21);
+
+    // The keyboard starts where the work starts: at the port list, from which Tab goes to the
+    // button (the hidden baud-rate list between them takes no focus).
+    cbPort->setFocus();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -190,6 +192,31 @@ TEST_F(MainWindow, TroubleColumnShowsTenBoxesThatIgnoreClicks) {
         EXPECT_FALSE(boxes[i]->isChecked());
         QTest::mouseClick(boxes[i], Qt::LeftButton);
         EXPECT_FALSE(boxes[i]->isChecked());
+    }
+}
+
+// Every box's indicator, the tenth's too, lies whole inside the frame, so that none is cut by
+// its edge; the rows stay where the layout puts them.
+TEST_F(MainWindow, EveryTroubleIndicatorIsWholeInsideTheFrame) {
+    CreateWindow();
+    Form->show();
+    const TBitmaskEditorFrame* frame = Form->frameTroubleBitmask;
+    ASSERT_EQ(frame->size(), QSize(233, 185));
+    const QList<QCheckBox*>& boxes = frame->CheckBoxes();
+    ASSERT_EQ(boxes.size(), 10);
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        QCheckBox* box = boxes[i];
+        EXPECT_EQ(box->y(), 19 * i);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()
+                                    ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                    .translated(box->pos());
+        EXPECT_TRUE(frame->rect().contains(indicator))
+            << "indicator at y " << indicator.top() << ".." << indicator.bottom()
+            << " in a frame of height " << frame->height();
+        EXPECT_TRUE(box->geometry().contains(indicator)) << "and inside its own box";
     }
 }
 

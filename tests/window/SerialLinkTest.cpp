@@ -8,6 +8,7 @@
 #include "StatusFields.h"
 #include "StopSignals.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -238,6 +239,36 @@ TEST_F(SerialLink, AFailureOnTheReceivePathIsShownAndLaterFramesStillArrive) {
     ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(4, 5, 6)));
     EXPECT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Form->btnConnect->Tag, 1);
+}
+
+// The keyboard starts at the port list, Tab goes on to the button, and Enter or Space on the
+// focused button press it.
+TEST_F(SerialLink, TheKeyboardStartsAtThePortListAndPressesTheButton) {
+    CreateWindow();
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), Form->cbPort);
+
+    QTest::keyClick(Form->cbPort, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form->btnConnect) << "one Tab from the port list";
+    QTest::keyClick(Form->btnConnect, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Form->cbPort) << "and back";
+    QTest::keyClick(Form->cbPort, Qt::Key_Tab);
+
+    const std::pair<const char*, Qt::Key> presses[] = {{"Return", Qt::Key_Return},
+                                                       {"Space", Qt::Key_Space},
+                                                       {"keypad Enter", Qt::Key_Enter},
+                                                       {"Space again", Qt::Key_Space}};
+    int expectedTag = 0;
+    for (const auto& [name, key] : presses) {
+        SCOPED_TRACE(name);
+        QTest::keyClick(Form->btnConnect, key);
+        expectedTag = 1 - expectedTag;
+        EXPECT_EQ(Form->btnConnect->Tag, expectedTag) << "the press connects or disconnects";
+        EXPECT_EQ(Form->FComPort->Connected(), expectedTag == 1);
+    }
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(SerialLink, ClosingTheWindowWhileConnectedClosesThePortWithoutWritingTheFile) {

@@ -4,6 +4,7 @@
 #include "FailureHandler.h"
 
 #include <QCheckBox>
+#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -52,12 +53,26 @@ void TBitmaskEditorFrame::SetNames(const QStringList& Names) {
         FCheckBoxes[i] = CreateBox(Names[i], top);
         top += ROW_PITCH;
     }
+    FitColumnIntoFrame(top - ROW_PITCH);
+}
+
+void TBitmaskEditorFrame::FitColumnIntoFrame(int LastTop) {
+    // The style centres each indicator in its box, so a last box running past the frame's
+    // edge has its indicator cut there (the window's ten boxes of 17 pixels in 185). The
+    // column keeps one height for every box, no more than the last row has room for, as long
+    // as an indicator still fits in that.
+    const int room = height() - LastTop;
+    for (QCheckBox* box : FCheckBoxes) {
+        if (box != nullptr && box->height() > room &&
+            room >= box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box)) {
+            box->resize(box->width(), room);
+        }
+    }
 }
 
 QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
     auto* box = new QCheckBox(Name, cbBit->parentWidget());
-    // The style's natural height, never taller than the template: a column cut to
-    // exactly its rows (the window's ten boxes in 185 pixels) keeps the last indicator whole.
+    // The style's natural height, never taller than the template.
     box->setGeometry(cbBit->x(), Top, cbBit->width(),
                      std::min(cbBit->height(), box->sizeHint().height()));
     // Which side of the box its caption sits on.

@@ -51,6 +51,7 @@ protected:
 
 private:
     QCheckBox* CreateBox(const QString& Name, int Top);
+    void FitColumnIntoFrame(int LastTop);
 
     TNotifyEvent FOnChange;
     QList<QCheckBox*> FCheckBoxes;
