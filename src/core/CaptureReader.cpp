@@ -44,8 +44,8 @@ bool TCaptureReader::Emit(std::optional<std::uint64_t> TimeUs, const std::uint8_
 }
 
 bool TCaptureReader::Feed(const std::uint8_t* Data, std::size_t Count) {
-    if (FStopped) {
-        return false;
+    if (FStopped || Count == 0) { // no bytes may come without a buffer
+        return !FStopped;
     }
     if (FState == TState::Magic) {
         const std::string_view magic = TTimedCapture::MAGIC;

@@ -75,6 +75,7 @@ TEST(TimedCaptureTest, AFileWithoutTheMagicIsRaw) {
     }
     EXPECT_TRUE(ParseText("").Records.empty());
     EXPECT_FALSE(ParseText("").Timed);
+    EXPECT_TRUE(TTimedCapture::Parse(nullptr, 0).Records.empty()) << "no bytes, no buffer";
 }
 
 TEST(TimedCaptureTest, ADamagedCaptureKeepsEveryReadableByteAndSaysWhere) {
