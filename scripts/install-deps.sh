@@ -18,6 +18,8 @@ libgmock-dev
 libbenchmark-dev
 python3
 clang-format
+clang
+libclang-rt-14-dev
 fonts-dejavu-core
 fonts-liberation2
 locales

@@ -11,21 +11,7 @@ kind of text. Usage: make-sample-capture.py [OUTPUT]
 import pathlib
 import sys
 
-FRAME_SIZE = 80
-FRAME_SYNC = 0x49
-
-
-def crc8(data):
-    """CRC-8/MAXIM: polynomial x^8 + x^5 + x^4 + 1, reflected, initial value 0."""
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0x8C if crc & 1 else crc >> 1
-    return crc
-
-
-assert crc8(b"123456789") == 0xA1
+from panel_line import FRAME_SIZE, FRAME_SYNC, crc8
 
 
 def frame(seconds=0, minutes=0, hours=12, day=15, month=3, year=24,
