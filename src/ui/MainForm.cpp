@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "ComPort.h"
 #include "FailureHandler.h"
+#include "GroupBox.h"
 #include "PanelTables.h"
 #include "PortList.h"
 #include "SettingsPath.h"
@@ -40,7 +41,7 @@ QFont WindowFont() {
 
 QGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
                         const QString& Caption = {}) {
-    auto* box = new QGroupBox(Caption, Parent);
+    auto* box = new TGroupBox(Caption, Parent);
     box->setObjectName(QLatin1String(Name));
     box->setGeometry(Left, Top, Width, Height);
     return box;
