@@ -32,6 +32,7 @@ dpkg-dev
 lintian
 xvfb
 x11-utils
+strace
 "
 missing=""
 for p in $packages; do

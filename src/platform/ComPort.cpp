@@ -2,6 +2,8 @@
 
 #include "ComPortErrors.h"
 #include "FailureHandler.h"
+#include "PortDiagnosis.h"
+#include "TerminalLine.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,7 +16,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -44,40 +45,48 @@ QString DevicePath(const QString& Port) {
     return QStringLiteral("/dev/") + Port;
 }
 
-tcflag_t DataBitsFlag(TDataBits Bits) {
+// What Qt SerialPort is told before it opens the port: the same as the line already has, so
+// that the settings it writes at open change nothing. It has no XON/XOFF in one direction
+// only; the line is put right after the open where its choice differs.
+QSerialPort::DataBits QtDataBits(TDataBits Bits) {
     switch (Bits) {
     case dbFive:
-        return CS5;
+        return QSerialPort::Data5;
     case dbSix:
-        return CS6;
+        return QSerialPort::Data6;
     case dbSeven:
-        return CS7;
+        return QSerialPort::Data7;
     case dbEight:
         break;
     }
-    return CS8;
+    return QSerialPort::Data8;
 }
 
-tcflag_t ParityFlags(TParityBits Bits) {
+QSerialPort::Parity QtParity(TParityBits Bits) {
     switch (Bits) {
     case prOdd:
-        return PARENB | PARODD;
+        return QSerialPort::OddParity;
     case prEven:
-        return PARENB;
+        return QSerialPort::EvenParity;
     case prMark:
-        return PARENB | CMSPAR | PARODD;
+        return QSerialPort::MarkParity;
     case prSpace:
-        return PARENB | CMSPAR;
+        return QSerialPort::SpaceParity;
     case prNone:
         break;
     }
-    return 0;
+    return QSerialPort::NoParity;
 }
 
-// The flags this component decides; the rest of the termios is left as the port set it.
-constexpr tcflag_t ControlledCFlags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
-constexpr tcflag_t ControlledIFlags = IXON | IXOFF | IXANY | INPCK;
-constexpr tcflag_t ControlledLFlags = ICANON | ECHO | ISIG | IEXTEN;
+QSerialPort::FlowControl QtFlowControl(const TComFlowControl& Flow) {
+    if (Flow.OutCTSFlow || Flow.ControlRTS == rtsHandshake) {
+        return QSerialPort::HardwareControl;
+    }
+    if (Flow.XonXoffOut || Flow.XonXoffIn) {
+        return QSerialPort::SoftwareControl;
+    }
+    return QSerialPort::NoFlowControl;
+}
 
 } // namespace
 
@@ -115,19 +124,45 @@ void TComPort::Open() {
     const QString path = DevicePath(Port);
     // The lock is taken on a descriptor of our own before the port is opened: a port that
     // turns out to be held is then never touched, whereas opening and closing it again
-    // would reset its line settings and clear its holder's exclusive mode.
+    // would reset its line settings and clear its holder's exclusive mode. Another program's
+    // hold shows as its lock file (Qt SerialPort's, a terminal program's); the kernel refuses
+    // the open itself to anyone but root while a program has the port in exclusive mode.
     FLockHandle =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (FLockHandle < 0 || ::flock(FLockHandle, LOCK_EX | LOCK_NB) != 0) {
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (FLockHandle < 0 || ::flock(FLockHandle, LOCK_EX | LOCK_NB) != 0 ||
+        TPortDiagnosis::LockFileHolder(path) != 0) {
         ReleaseDeviceLock();
         throw EComPortExt(UnableToOpen, Port);
+    }
+    // Linux has no 1.5 stop bits, no RTS toggling around transmission, no DTR handshake
+    // and no DSR output flow control; a rate of 0 would hang the line up.
+    const bool possible = StopBits != sbOne5StopBits && FlowControl.ControlRTS != rtsToggle &&
+                          FlowControl.ControlDTR != dtrHandshake && !FlowControl.OutDSRFlow &&
+                          BaudRateValue(BaudRate, CustomBaudRate) > 0;
+    // Every line setting in one request, before Qt SerialPort opens the port: it would set
+    // its own defaults first and then the rate by itself.
+    FSavedLine = TTerminalLine::Save(FLockHandle);
+    if (!possible || !TTerminalLine::Apply(FLockHandle, *this) ||
+        !TTerminalLine::Holds(FLockHandle, *this)) {
+        TTerminalLine::Restore(FLockHandle, FSavedLine);
+        ReleaseDeviceLock();
+        throw EComPortExt(LineSettingsRefused, Port);
     }
     FPort.setPortName(path);
+    FPort.setBaudRate(BaudRateValue(BaudRate, CustomBaudRate));
+    FPort.setDataBits(QtDataBits(DataBits));
+    FPort.setParity(QtParity(Parity.Bits));
+    FPort.setStopBits(StopBits == sbTwoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    FPort.setFlowControl(QtFlowControl(FlowControl));
     if (!FPort.open(QIODevice::ReadWrite)) {
+        TTerminalLine::Restore(FLockHandle, FSavedLine);
         ReleaseDeviceLock();
         throw EComPortExt(UnableToOpen, Port);
     }
-    if (!ApplyLineSettings()) {
+    const bool lineHolds =
+        TTerminalLine::Holds(FLockHandle, *this) ||
+        (TTerminalLine::Apply(FLockHandle, *this) && TTerminalLine::Holds(FLockHandle, *this));
+    if (!lineHolds || !ApplyModemLines()) {
         Close();
         throw EComPortExt(LineSettingsRefused, Port);
     }
@@ -139,6 +174,11 @@ void TComPort::Close() {
         // before the close is delivered after the next open.
         FPort.clear(QSerialPort::Input);
         FPort.close();
+    }
+    // Qt SerialPort puts back what it found at its open, which is what the open had already
+    // set; the line goes back to what it had before.
+    if (FLockHandle >= 0) {
+        TTerminalLine::Restore(FLockHandle, FSavedLine);
     }
     ReleaseDeviceLock();
     // After the port itself: clearing a vanished device reports an error, which posts.
@@ -154,63 +194,6 @@ void TComPort::ReleaseDeviceLock() {
         ::close(FLockHandle);
         FLockHandle = -1;
     }
-}
-
-bool TComPort::ApplyLineSettings() {
-    // Linux has no 1.5 stop bits, no RTS toggling around transmission, no DTR handshake
-    // and no DSR output flow control.
-    if (StopBits == sbOne5StopBits || FlowControl.ControlRTS == rtsToggle ||
-        FlowControl.ControlDTR == dtrHandshake || FlowControl.OutDSRFlow) {
-        return false;
-    }
-    const int handle = FPort.handle();
-    termios wanted{};
-    if (::tcgetattr(handle, &wanted) != 0) {
-        return false;
-    }
-    // Raw: no byte ends or edits the input, NUL bytes stay, parity errors are not tested.
-    ::cfmakeraw(&wanted);
-    wanted.c_cflag |= CLOCAL | CREAD;
-    wanted.c_cflag &= ~ControlledCFlags;
-    wanted.c_cflag |= DataBitsFlag(DataBits) | ParityFlags(Parity.Bits);
-    if (StopBits == sbTwoStopBits) {
-        wanted.c_cflag |= CSTOPB;
-    }
-    // One flag covers both directions of the RTS/CTS handshake.
-    if (FlowControl.OutCTSFlow || FlowControl.ControlRTS == rtsHandshake) {
-        wanted.c_cflag |= CRTSCTS;
-    }
-    wanted.c_iflag &= ~ControlledIFlags;
-    if (FlowControl.XonXoffOut) {
-        wanted.c_iflag |= IXON;
-    }
-    if (FlowControl.XonXoffIn) {
-        wanted.c_iflag |= IXOFF;
-    }
-    wanted.c_cc[VSTART] = FlowControl.XonChar;
-    wanted.c_cc[VSTOP] = FlowControl.XoffChar;
-    // Every read returns at once with what has arrived.
-    wanted.c_cc[VMIN] = 0;
-    wanted.c_cc[VTIME] = 0;
-    if (::tcsetattr(handle, TCSANOW, &wanted) != 0) {
-        return false;
-    }
-    // tcsetattr succeeds when the driver took any part of the request; a driver that
-    // cannot do a setting (a pseudo-terminal has no parity, for one) silently keeps its
-    // own, which only reading the settings back reveals.
-    termios applied{};
-    if (::tcgetattr(handle, &applied) != 0 ||
-        (applied.c_cflag & ControlledCFlags) != (wanted.c_cflag & ControlledCFlags) ||
-        (applied.c_iflag & ControlledIFlags) != (wanted.c_iflag & ControlledIFlags) ||
-        (applied.c_lflag & ControlledLFlags) != (wanted.c_lflag & ControlledLFlags) ||
-        applied.c_cc[VSTART] != wanted.c_cc[VSTART] || applied.c_cc[VSTOP] != wanted.c_cc[VSTOP]) {
-        return false;
-    }
-    // Qt SerialPort sets rates that have no termios constant (56000, 128000...) as well.
-    if (!FPort.setBaudRate(BaudRateValue(BaudRate, CustomBaudRate))) {
-        return false;
-    }
-    return ApplyModemLines();
 }
 
 bool TComPort::ApplyModemLines() {

@@ -68,7 +68,6 @@ private:
     void Open();
     void Close();
     void ReleaseDeviceLock();
-    bool ApplyLineSettings();
     bool ApplyModemLines();
     void PortReadyRead();
     void PortErrorOccurred(QSerialPort::SerialPortError Error);
@@ -82,6 +81,8 @@ private:
     // exclusive mode it also holds against root and against the same device opened
     // under another name.
     int FLockHandle = -1;
+    // The line's settings before the open, put back at the close.
+    QByteArray FSavedLine;
     bool FRxPosted = false;
     bool FInRxChar = false;
     bool FRxDeferred = false;

@@ -105,28 +105,6 @@ qint64 LockTableHolder(dev_t Device, ino_t Inode) {
     return 0;
 }
 
-// The UUCP-style lock file that Qt SerialPort and terminal programs leave while they hold a
-// port: /var/lock/LCK..ttyUSB0 (a device below /dev/pts gives LCK..pts_3), the holder's
-// process number on its first line.
-qint64 LockFileHolder(const QString& DevicePath) {
-    QString name = DevicePath;
-    if (name.startsWith(QLatin1String("/dev/"))) {
-        name.remove(0, 5);
-    }
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char* directory : {"/var/lock", "/run/lock"}) {
-        QFile lock(QLatin1String(directory) + QLatin1String("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const qint64 pid = lock.readLine(64).trimmed().toLongLong();
-        if (pid != getpid() && IsRunning(pid)) {
-            return pid;
-        }
-    }
-    return 0;
-}
-
 QString CommandName(qint64 Pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(Pid));
     if (!comm.open(QIODevice::ReadOnly)) {
@@ -207,6 +185,25 @@ TPortDiagnosis::TFacts TPortDiagnosis::Probe(const QString& DevicePath) {
         facts.HolderName = CommandName(facts.HolderPid);
     }
     return facts;
+}
+
+qint64 TPortDiagnosis::LockFileHolder(const QString& DevicePath) {
+    QString name = DevicePath;
+    if (name.startsWith(QLatin1String("/dev/"))) {
+        name.remove(0, 5);
+    }
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* directory : {"/var/lock", "/run/lock"}) {
+        QFile lock(QLatin1String(directory) + QLatin1String("/LCK..") + name);
+        if (!lock.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const qint64 pid = lock.readLine(64).trimmed().toLongLong();
+        if (pid != getpid() && IsRunning(pid)) {
+            return pid;
+        }
+    }
+    return 0;
 }
 
 QString TPortDiagnosis::Reason(const TFacts& Facts, const QString& ComponentMessage) {

@@ -39,4 +39,9 @@ public:
     // ComponentMessage is the serial component's own message, given when the facts show
     // nothing wrong (the device opened and was free when looked at).
     static QString Reason(const TFacts& Facts, const QString& ComponentMessage);
+
+    // The live process named by the UUCP-style lock file that Qt SerialPort and terminal
+    // programs keep while they hold a port (/var/lock/LCK..ttyUSB0; a device below /dev/pts
+    // gives LCK..pts_3); 0 when there is none, or it names this process or a dead one.
+    static qint64 LockFileHolder(const QString& DevicePath);
 };

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -307,6 +309,142 @@ TEST_F(ComPortTest, AHeldPortCannotBeOpenedAgainInTheSameProcess) {
     ASSERT_EQ(::ioctl(Pty.Slave(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 1);
     SendAndReceive("holder unaffected");
+}
+
+// The line requests written while the probe opened the port, as strace shows them: the
+// flags of each, and the rate where the request carries it.
+struct TLineRequest {
+    QString IFlags, OFlags, CFlags, LFlags, Rate;
+};
+
+std::vector<TLineRequest> LineRequestsOfOpen(const QString& Trace) {
+    static const QRegularExpression request(QStringLiteral(
+        "ioctl\\(\\d+, [^,]*TCSETS\\w*, \\{c_iflag=([^,]*), c_oflag=([^,]*), c_cflag=([^,]*), "
+        "c_lflag=([^,]*),.*?(?:c_ospeed=(\\d+))?\\}\\) = 0"));
+    std::vector<TLineRequest> requests;
+    for (const QString& line : Trace.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("write(1, \"opened"))) {
+            break;
+        }
+        const QRegularExpressionMatch match = request.match(line);
+        if (match.hasMatch()) {
+            requests.push_back({match.captured(1), match.captured(2), match.captured(3),
+                                match.captured(4), match.captured(5)});
+        }
+    }
+    return requests;
+}
+
+// Every line setting reaches the driver in the open's first request, so the line never runs
+// at a rate or with a framing that was not asked for. Qt SerialPort's own open writes its
+// settings again, the same ones; only an XON/XOFF choice it cannot express is put right
+// after it.
+TEST_F(ComPortTest, TheOpenSetsTheWholeLineInItsFirstRequest) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace shows the requests; scripts/install-deps.sh installs it";
+    }
+    const struct {
+        const char* Name;
+        const char* Settings; // nullptr: the panel's line as the window sets it
+        const char* RateFlag; // the rate's constant in the flags
+        const char* Rate;     // the rate a request carries as a number
+        const char* Framing;
+        bool SameFlagsThroughout;
+    } rows[] = {
+        {"the panel's line", nullptr, "B19200", "19200", "CS8|CREAD|CLOCAL", true},
+        {"a rate without a constant, two stop bits, XON/XOFF",
+         "[ComPort]\nBaudRate=56000\nStopBits=2\nFlowControl=Software\n", "BOTHER", "56000",
+         "CS8|CSTOPB|CREAD|CLOCAL", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString trace = dir.filePath(QStringLiteral("trace"));
+        QStringList arguments = {QStringLiteral("-f"),
+                                 QStringLiteral("-qq"),
+                                 QStringLiteral("-v"),
+                                 QStringLiteral("-e"),
+                                 QStringLiteral("trace=ioctl,write"),
+                                 QStringLiteral("-o"),
+                                 trace,
+                                 QStringLiteral(SERIAL_OPEN_PROBE),
+                                 QStringLiteral("try"),
+                                 Pty.Path()};
+        if (row.Settings) {
+            const QString file = dir.filePath(QStringLiteral("settings.ini"));
+            QFile settings(file);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(row.Settings);
+            settings.close();
+            arguments << file;
+        }
+        QProcess probe;
+        probe.start(strace, arguments);
+        ASSERT_TRUE(probe.waitForFinished(WaitMs));
+        QFile traced(trace);
+        if (probe.exitCode() != 0 && !traced.exists()) {
+            GTEST_SKIP() << "strace cannot trace here: "
+                         << probe.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("opened"));
+        ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+        const std::vector<TLineRequest> requests =
+            LineRequestsOfOpen(QString::fromLocal8Bit(traced.readAll()));
+        ASSERT_FALSE(requests.empty());
+        const TLineRequest& first = requests.front();
+        EXPECT_TRUE(first.CFlags.contains(QLatin1String(row.Framing)))
+            << first.CFlags.toStdString();
+        EXPECT_TRUE(first.CFlags.startsWith(QLatin1String(row.RateFlag)))
+            << first.CFlags.toStdString();
+        EXPECT_FALSE(first.LFlags.contains(QLatin1String("ICANON"))) << "raw from the first";
+        for (const TLineRequest& later : requests) {
+            EXPECT_EQ(later.CFlags.toStdString(), first.CFlags.toStdString())
+                << "rate and framing never change";
+            if (!later.Rate.isEmpty()) {
+                EXPECT_EQ(later.Rate.toStdString(), row.Rate);
+            }
+            if (row.SameFlagsThroughout) {
+                EXPECT_EQ(later.IFlags.toStdString(), first.IFlags.toStdString());
+                EXPECT_EQ(later.OFlags.toStdString(), first.OFlags.toStdString());
+                EXPECT_EQ(later.LFlags.toStdString(), first.LFlags.toStdString());
+            }
+        }
+    }
+}
+
+// A port another program holds, as its lock file says (a terminal program, Qt SerialPort
+// in another process), is refused before anything of its line is touched.
+TEST_F(ComPortTest, APortAnotherProgramHoldsByItsLockFileIsNotTouched) {
+    const QString lockFile = QStringLiteral("/var/lock/LCK..") +
+                             Pty.Path().mid(QStringLiteral("/dev/").size()).replace('/', '_');
+    QProcess holder; // any live process will do as the holder the file names
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted(WaitMs));
+    QFile lock(lockFile);
+    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        holder.kill();
+        holder.waitForFinished(WaitMs);
+        GTEST_SKIP() << "cannot write " << lockFile.toStdString();
+    }
+    lock.write(QByteArray::number(holder.processId()).rightJustified(10) + '\n');
+    lock.close();
+    const int speedBefore = LineSpeed(Pty.Slave());
+    const tcflag_t localModesBefore = SlaveSettings().c_lflag;
+
+    try {
+        Com.SetConnected(true);
+        ADD_FAILURE() << "open succeeded while the lock file named a live holder";
+    } catch (const EComPortExt& Error) {
+        EXPECT_EQ(Error.what(), UnableToOpen(Pty.Path()));
+    }
+    EXPECT_EQ(LineSpeed(Pty.Slave()), speedBefore);
+    EXPECT_EQ(SlaveSettings().c_lflag, localModesBefore);
+    QFile::remove(lockFile);
+    holder.kill();
+    holder.waitForFinished(WaitMs);
+    Connect();
+    SendAndReceive("once the holder is gone");
 }
 
 TEST_F(ComPortTest, AHeldPortCannotBeOpenedFromAnotherProcess) {

@@ -1,6 +1,7 @@
 // Opens a serial port from a process of its own, for the tests of exclusive opening and of
 // reads that fail.
-//   serial_open_probe try <port>         prints "opened" or the failure's message, then exits
+//   serial_open_probe try <port> [file]  prints "opened" or the failure's message, then exits;
+//       the section [ComPort] of the settings file <file>, when given, is read first
 //   serial_open_probe hold <port>        prints "opened" and holds the port until stdin closes
 //   serial_open_probe background <port>  makes <port> its controlling terminal and opens it
 //       from a background process group, where every read is refused (EIO); prints "opened",
@@ -49,9 +50,10 @@ bool EnterBackgroundOf(const char* Port) {
 
 int main(int argc, char** argv) {
     const bool background = argc == 3 && std::strcmp(argv[1], "background") == 0;
-    if (argc != 3 ||
+    const bool tryWithFile = argc == 4 && std::strcmp(argv[1], "try") == 0;
+    if ((argc != 3 && !tryWithFile) ||
         (!background && std::strcmp(argv[1], "try") != 0 && std::strcmp(argv[1], "hold") != 0)) {
-        std::fputs("usage: serial_open_probe try|hold|background <port>\n", stderr);
+        std::fputs("usage: serial_open_probe try <port> [file] | hold|background <port>\n", stderr);
         return 2;
     }
     if (background && !EnterBackgroundOf(argv[2])) {
@@ -63,8 +65,11 @@ int main(int argc, char** argv) {
     port.Port = QString::fromLocal8Bit(argv[2]);
     port.UsePanelLine();
     try {
+        if (tryWithFile) {
+            port.ReadSettingsFile(QString::fromLocal8Bit(argv[3]));
+        }
         port.SetConnected(true);
-    } catch (const EComPortExt& Error) {
+    } catch (const std::exception& Error) {
         std::puts(Error.what());
         return 1;
     }
