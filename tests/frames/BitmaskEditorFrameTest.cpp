@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -264,6 +265,18 @@ TEST_F(BitmaskEditorFrameTest, AChangeHandlerMayNameTheBitsAgain) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CreatedBoxes().size(), 2u);
     EXPECT_TRUE(CheckedBits().empty());
+}
+
+// A failing change handler stops at the box's signal: SetValue goes on with the other boxes.
+TEST_F(BitmaskEditorFrameTest, AFailingChangeHandlerStopsAtTheBox) {
+    Frame.SetNames(TEN_NAMES);
+    Frame.SetOnChange([this](QObject*) {
+        ++ChangeCount;
+        throw std::runtime_error("handler failed");
+    });
+    EXPECT_NO_THROW(Frame.SetValue(0x0205));
+    EXPECT_EQ(ChangeCount, 3);
+    EXPECT_THAT(CheckedBits(), ::testing::ElementsAre(0, 2, 9));
 }
 
 } // namespace
