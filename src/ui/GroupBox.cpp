@@ -13,13 +13,57 @@ TGroupBox::TGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, P
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+const TGroupBox* TGroupBox::Above(const QWidget* Child) {
+    for (const QWidget* above = Child->parentWidget(); above != nullptr;
+         above = above->parentWidget()) {
+        if (const auto* box = dynamic_cast<const TGroupBox*>(above)) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+TGroupBox::TBackdropKey TGroupBox::BackdropKey(const QWidget* Child) {
+    const TGroupBox* box = Above(Child);
+    if (box == nullptr) {
+        const QWidget* window = Child->parentWidget() != nullptr ? Child->parentWidget() : Child;
+        return {window, window->palette().color(window->backgroundRole()).rgba64(), Child->rect()};
+    }
+    // Drawing it first, so that its version is the one Backdrop would use.
+    const_cast<TGroupBox*>(box)->Picture();
+    return {box, box->FPictureVersion, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size())};
+}
+
+QImage TGroupBox::Backdrop(const QWidget* Child) {
+    const TGroupBox* box = Above(Child);
+    const qreal ratio = Child->devicePixelRatioF();
+    if (box == nullptr) {
+        const QWidget* window = Child->parentWidget() != nullptr ? Child->parentWidget() : Child;
+        QImage plain(Child->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        plain.setDevicePixelRatio(ratio);
+        plain.fill(window->palette().color(window->backgroundRole()));
+        return plain;
+    }
+    const QImage& picture = const_cast<TGroupBox*>(box)->Picture();
+    const QRect place(Child->mapTo(box, QPoint(0, 0)), Child->size());
+    QImage under = picture.copy(QRect(place.topLeft() * ratio, place.size() * ratio));
+    under.setDevicePixelRatio(ratio);
+    return under;
+}
+
+const QImage& TGroupBox::Picture() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (FPicture.size() != pixels || FPictureTitle != title()) {
+        DrawPicture(pixels, ratio);
+    }
+    return FPicture;
+}
+
 void TGroupBox::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = size() * ratio;
-        if (FPicture.size() != pixels || FPictureTitle != title()) {
-            DrawPicture(pixels, ratio);
-        }
+        Picture();
         // Piece by piece: one copy of the whole picture through a clip would be
         // handed out in slices to a thread pool, waking it on every frame.
         QPainter painter(this);
@@ -49,6 +93,7 @@ void TGroupBox::DrawPicture(QSize Pixels, qreal Ratio) {
     initStyleOption(&option);
     style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
     FPictureTitle = title();
+    ++FPictureVersion;
 }
 
 void TGroupBox::changeEvent(QEvent* Event) {

@@ -15,13 +15,32 @@ class TGroupBox : public QGroupBox {
 public:
     explicit TGroupBox(const QString& Title, QWidget* Parent = nullptr);
 
+    // What is painted beneath Child, which lies inside a group box of this kind with
+    // nothing that paints between them, or else right on a window's plain background.
+    static QImage Backdrop(const QWidget* Child);
+    // Changes whenever Backdrop(Child) may have: a picture drawn from it is then stale.
+    struct TBackdropKey {
+        const QWidget* Below = nullptr;
+        quint64 Version = 0;
+        QRect Place;
+
+        bool operator==(const TBackdropKey&) const = default;
+    };
+    static TBackdropKey BackdropKey(const QWidget* Child);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
 private:
+    // The picture, drawn first if the box's size or title has changed.
+    const QImage& Picture();
     void DrawPicture(QSize Pixels, qreal Ratio);
+
+    // Nearest such box above Child, if any.
+    static const TGroupBox* Above(const QWidget* Child);
 
     QImage FPicture;
     QString FPictureTitle;
+    quint64 FPictureVersion = 0;
 };

@@ -1,5 +1,7 @@
 #include "BitmaskEditorUnit.h"
 
+#include "CheckBox.h"
+
 #include "AssertionFailed.h"
 #include "FailureHandler.h"
 
@@ -71,7 +73,7 @@ void TBitmaskEditorFrame::FitColumnIntoFrame(int LastTop) {
 }
 
 QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
-    auto* box = new QCheckBox(Name, cbBit->parentWidget());
+    auto* box = new TCheckBox(Name, cbBit->parentWidget());
     // The style's natural height, never taller than the template.
     box->setGeometry(cbBit->x(), Top, cbBit->width(),
                      std::min(cbBit->height(), box->sizeHint().height()));

@@ -1,0 +1,67 @@
+#include "CheckBox.h"
+
+#include "FailureHandler.h"
+#include "GroupBox.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
+    // Every pixel of the box comes from its picture, what lies beneath included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TCheckBox::paintEvent(QPaintEvent* Event) {
+    CatchAtQtBoundary([this, Event] {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
+        if (FPictureText != text() || !(FPictureBackdrop == backdrop)) {
+            FPictures.clear();
+            FPictureText = text();
+            FPictureBackdrop = backdrop;
+        }
+        const int state = static_cast<int>(option.state);
+        auto picture = FPictures.find(state);
+        if (picture == FPictures.end()) {
+            picture = FPictures.insert(state, DrawPicture(option));
+        }
+        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        for (const QRect& piece : Event->region()) {
+            painter.drawImage(piece, *picture,
+                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+        }
+    });
+}
+
+QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
+    QImage picture = TGroupBox::Backdrop(this);
+    // As QCheckBox draws itself, with what a painter on the box starts with.
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setBackground(palette().brush(backgroundRole()));
+    style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
+    return picture;
+}
+
+void TCheckBox::changeEvent(QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+    case QEvent::ParentChange:
+    case QEvent::LayoutDirectionChange:
+        FPictures.clear();
+        break;
+    default:
+        break;
+    }
+    QCheckBox::changeEvent(Event);
+}

@@ -1,0 +1,109 @@
+#include "CheckBox.h"
+#include "GroupBox.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A window holding one group box with an edit box and, in a frame of their own, two
+// check boxes in it, as the monitor has them: either the plain Qt kinds or the kinds
+// that draw themselves once.
+struct TWindow {
+    TWindow(QGroupBox* Group, QCheckBox* First, QCheckBox* Second)
+        : Window(std::make_unique<QWidget>()), Box(Group), Checks{First, Second} {
+        Window->resize(320, 260);
+        Box->setParent(Window.get());
+        Box->setGeometry(16, 16, 273, 225);
+        Edit = new QLineEdit(Box);
+        Edit->setReadOnly(true);
+        Edit->setGeometry(24, 28, 185, 21);
+        auto* column = new QWidget(Box);
+        column->setGeometry(16, 60, 233, 60);
+        for (int i = 0; i < 2; ++i) {
+            Checks[i]->setParent(column);
+            Checks[i]->setGeometry(0, 19 * i, 233, 17);
+        }
+    }
+
+    QImage Picture() const { return Window->grab().toImage(); }
+
+    std::unique_ptr<QWidget> Window;
+    QGroupBox* Box;
+    QCheckBox* Checks[2];
+    QLineEdit* Edit = nullptr;
+};
+
+class DrawnOnce : public testing::Test {
+protected:
+    void ExpectSamePicture(const char* When) {
+        SCOPED_TRACE(When);
+        const QImage expected = FPlain.Picture();
+        const QImage drawn = FCached.Picture();
+        ASSERT_EQ(drawn.size(), expected.size());
+        int different = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                different += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(different, 0);
+    }
+
+    TWindow FPlain{new QGroupBox(QStringLiteral("Состояние модема")),
+                   new QCheckBox(QStringLiteral("Нет сигнала GSM")),
+                   new QCheckBox(QStringLiteral("Ошибка GPRS"))};
+    TWindow FCached{new TGroupBox(QStringLiteral("Состояние модема")),
+                    new TCheckBox(QStringLiteral("Нет сигнала GSM")),
+                    new TCheckBox(QStringLiteral("Ошибка GPRS"))};
+};
+
+// The pictures kept are the boxes as they draw themselves: after every change that
+// alters their look, and under texts that change within them.
+TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
+    ExpectSamePicture("at first");
+
+    FPlain.Edit->setText(QStringLiteral("Рабочий режим"));
+    FCached.Edit->setText(QStringLiteral("Рабочий режим"));
+    ExpectSamePicture("with a text inside");
+
+    FPlain.Box->setTitle(QStringLiteral("Состояние централи"));
+    FCached.Box->setTitle(QStringLiteral("Состояние централи"));
+    ExpectSamePicture("retitled");
+
+    for (int turn = 0; turn < 2; ++turn) {
+        FPlain.Checks[0]->setChecked(turn == 0);
+        FCached.Checks[0]->setChecked(turn == 0);
+        FPlain.Checks[1]->setChecked(true);
+        FCached.Checks[1]->setChecked(true);
+        ExpectSamePicture(turn == 0 ? "boxes checked" : "a box checked again");
+    }
+
+    FPlain.Checks[1]->setText(QStringLiteral("Отсутствует СИМ карта"));
+    FCached.Checks[1]->setText(QStringLiteral("Отсутствует СИМ карта"));
+    ExpectSamePicture("a box renamed");
+
+    FPlain.Box->resize(241, 150);
+    FCached.Box->resize(241, 150);
+    ExpectSamePicture("resized");
+
+    for (TWindow* window : {&FPlain, &FCached}) {
+        QPalette palette = window->Window->palette();
+        palette.setColor(QPalette::Window, QColor(0xd4, 0xd0, 0xc8));
+        window->Window->setPalette(palette);
+    }
+    ExpectSamePicture("on another background");
+
+    FPlain.Box->setEnabled(false);
+    FCached.Box->setEnabled(false);
+    ExpectSamePicture("disabled");
+}
+
+} // namespace
