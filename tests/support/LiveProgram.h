@@ -2,15 +2,17 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 // A program that runs beside the test (the simulator on its pseudo-terminal, a decoder on
-// the port) while the test waits on what it prints. Every wait has a limit; a program still
-// running when the object goes is killed.
+// the port, the monitor) while the test waits on what it prints. Every wait has a limit; a
+// program still running when the object goes is killed.
 class TLiveProgram {
 public:
-    TLiveProgram(const QString& Program, const QStringList& Arguments);
+    TLiveProgram(const QString& Program, const QStringList& Arguments,
+                 const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment());
     ~TLiveProgram();
     TLiveProgram(const TLiveProgram&) = delete;
     TLiveProgram& operator=(const TLiveProgram&) = delete;

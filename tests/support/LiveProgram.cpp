@@ -11,7 +11,9 @@ constexpr int WaitLimitMs = 20'000;
 
 } // namespace
 
-TLiveProgram::TLiveProgram(const QString& Program, const QStringList& Arguments) {
+TLiveProgram::TLiveProgram(const QString& Program, const QStringList& Arguments,
+                           const QProcessEnvironment& Environment) {
+    FProcess.setProcessEnvironment(Environment);
     FProcess.start(Program, Arguments);
     FProcess.waitForStarted(StartLimitMs);
 }

@@ -1,0 +1,140 @@
+// The built programs as a user meets them: what each does with its command line, as Linux
+// programs do; the monitor started without a display, and ended by the signals a desktop's
+// logout, kill or Ctrl+C send.
+
+#include "LiveProgram.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <utility>
+
+namespace {
+
+// The test's environment without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.
+QProcessEnvironment WithoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    return environment;
+}
+
+QString Text(const QByteArray& Bytes) {
+    return QString::fromUtf8(Bytes);
+}
+
+struct TProgram {
+    const char* Name;
+    const char* Path;
+};
+
+const TProgram Programs[] = {
+    {"rxp4417-monitor", RXP4417_MONITOR},
+    {"rxp4417-decode", RXP4417_DECODE},
+    {"rxp4417-sim", RXP4417_SIM},
+};
+
+TEST(ProgramConventions, VersionHelpAndUsageErrorsAreTheOnesOfALinuxProgram) {
+    constexpr qsizetype TerminalWidth = 80;
+    for (const TProgram& program : Programs) {
+        SCOPED_TRACE(program.Name);
+        const QString name = QLatin1String(program.Name);
+        const QString path = QLatin1String(program.Path);
+
+        TLiveProgram version(path, {"--version"}, WithoutDisplay());
+        EXPECT_EQ(version.Finish(), 0);
+        EXPECT_EQ(Text(version.Output()), name + QStringLiteral(" " RXP4417_VERSION "\n"));
+        EXPECT_EQ(version.Errors(), QString());
+
+        // Without a display: the monitor answers before it reaches the window system.
+        TLiveProgram help(path, {"--help"}, WithoutDisplay());
+        EXPECT_EQ(help.Finish(), 0);
+        EXPECT_TRUE(
+            Text(help.Output()).startsWith(QStringLiteral("Usage: ") + name + QLatin1Char(' ')))
+            << "the program as it is typed, not the path it was started from: "
+            << Text(help.Output()).section(QLatin1Char('\n'), 0, 0).toStdString();
+        for (const QString& line : Text(help.Output()).split(QLatin1Char('\n'))) {
+            EXPECT_LE(line.size(), TerminalWidth) << line.toStdString();
+        }
+        EXPECT_EQ(help.Errors(), QString());
+
+        TLiveProgram wrong(path, {"--no-such-option", "x"}, WithoutDisplay());
+        EXPECT_EQ(wrong.Finish(), 2);
+        EXPECT_EQ(Text(wrong.Output()), QString()) << "no help where none was asked for";
+        const QStringList lines = wrong.Errors().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << wrong.Errors().toStdString();
+        EXPECT_TRUE(lines[0].startsWith(name + QStringLiteral(": "))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String("no-such-option"))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("Try '") + name + QStringLiteral(" --help'."));
+        EXPECT_EQ(lines[2], QString());
+    }
+}
+
+const QString Monitor = QStringLiteral(RXP4417_MONITOR);
+
+TEST(MonitorStart, WithoutADisplayOneLineSaysWhatToDo) {
+    const QString expected =
+        QStringLiteral("rxp4417-monitor: no display could be opened: set DISPLAY, or start the "
+                       "monitor from a desktop session; QT_QPA_PLATFORM=offscreen runs it "
+                       "without a screen\n");
+    QProcessEnvironment unanswered = WithoutDisplay();
+    unanswered.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4417"));
+    const std::pair<const char*, QProcessEnvironment> cases[] = {
+        {"no display named", WithoutDisplay()},
+        {"a display that does not answer", unanswered},
+    };
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4417")))
+        << "display :4417 is taken on this machine";
+    for (const auto& [name, environment] : cases) {
+        SCOPED_TRACE(name);
+        TLiveProgram monitor(Monitor, {}, environment);
+        EXPECT_EQ(monitor.Finish(), 1) << "ended by itself, not by Qt's abort()";
+        EXPECT_EQ(monitor.Errors(), expected);
+        EXPECT_EQ(Text(monitor.Output()), QString());
+    }
+}
+
+// Whether the process's main thread blocks Signal, from its status in /proc.
+bool Blocks(qint64 Pid, int Signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (1ULL << (Signal - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
+    QProcessEnvironment offscreen = WithoutDisplay();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const std::pair<const char*, int> cases[] = {
+        {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto& [name, signal] : cases) {
+        SCOPED_TRACE(name);
+        TLiveProgram monitor(Monitor, {}, offscreen);
+        // Once the monitor blocks the signal, it takes it on its event loop; sent earlier, it
+        // would end the program the ordinary way before that was set up.
+        const QDeadlineTimer deadline(10'000);
+        while (!Blocks(monitor.Pid(), signal) && !deadline.hasExpired()) {
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(Blocks(monitor.Pid(), signal)) << "the monitor takes stop signals itself";
+        ::kill(static_cast<pid_t>(monitor.Pid()), signal);
+        EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
+    }
+}
+
+} // namespace
