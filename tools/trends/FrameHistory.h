@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ChunkedVector.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The bytes of every frame that the samples do not keep (the clock, the masks, the modem,
+// the log, the activity, the balance, ...), so that any frame of a recording can be rebuilt
+// whole for its texts. They change seldom, so each frame keeps only the bytes that differ
+// from the frame before (one byte when none does); every CHECKPOINT frames the whole set is
+// kept, so a frame is rebuilt from at most CHECKPOINT - 1 differences.
+class TFrameHistory {
+public:
+    static constexpr std::size_t CHECKPOINT = 128;
+
+    // Frame: a whole status frame.
+    void Append(const std::uint8_t* Frame);
+    // Writes the kept bytes of frame Index into Frame; the others stay as they are.
+    void Restore(std::size_t Index, std::uint8_t* Frame) const;
+
+    std::size_t Size() const { return FSize; }
+    std::size_t MemoryBytes() const;
+
+private:
+    // The frame's offsets kept here: every field byte but the values the samples hold.
+    static const std::array<std::uint8_t, 31>& Offsets();
+    using TState = std::array<std::uint8_t, 31>;
+
+    struct TCheckpoint {
+        std::uint64_t Next; // where in FChanges the frame after it starts
+        TState State;
+    };
+
+    TState FLast{};
+    // Per frame: the number of bytes that changed, then for each its place in TState and
+    // its value.
+    TChunkedVector<std::uint8_t> FChanges;
+    std::vector<TCheckpoint> FCheckpoints;
+    std::size_t FSize = 0;
+};
