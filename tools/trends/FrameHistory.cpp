@@ -2,8 +2,6 @@
 
 #include "StatusFields.h"
 
-
-
 const std::array<std::uint8_t, 31>& TFrameHistory::Offsets() {
     static const std::array<std::uint8_t, 31> offsets = [] {
         using F = TStatusFields;

@@ -11,10 +11,10 @@ constexpr std::int64_t M = TWallTime::MINUTE;
 constexpr std::int64_t H = TWallTime::HOUR;
 constexpr std::int64_t D = TWallTime::DAY;
 
-constexpr std::int64_t Steps[] = {
-    100,    200,    500,    S,      2 * S,  5 * S,  10 * S, 15 * S, 30 * S, M,      2 * M,
-    5 * M,  10 * M, 15 * M, 30 * M, H,      2 * H,  3 * H,  6 * H,  12 * H, D,      2 * D,
-    7 * D,  14 * D, 28 * D, 56 * D, 91 * D, 182 * D, 364 * D};
+constexpr std::int64_t Steps[] = {100,    200,    500,    S,       2 * S,  5 * S,  10 * S, 15 * S,
+                                  30 * S, M,      2 * M,  5 * M,   10 * M, 15 * M, 30 * M, H,
+                                  2 * H,  3 * H,  6 * H,  12 * H,  D,      2 * D,  7 * D,  14 * D,
+                                  28 * D, 56 * D, 91 * D, 182 * D, 364 * D};
 
 // Ticks never outnumber this, whatever the span and the width asked for.
 constexpr std::size_t MaxTicks = 1000;

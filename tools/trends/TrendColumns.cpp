@@ -41,7 +41,8 @@ void AddSample(const TTrendSample& Sample, std::size_t Index, TRanges& Ranges) {
 
 void AddPoint(const TTrendStore& Store, int Series, std::size_t Index, int Raw,
               std::vector<TTrendColumns::TPoint>& Points) {
-    Points.push_back({static_cast<double>(Store.TimeMs(Index)), TTrendSample::Display(Series, Raw)});
+    Points.push_back(
+        {static_cast<double>(Store.TimeMs(Index)), TTrendSample::Display(Series, Raw)});
 }
 
 // The frame at Index as a point of every series that has a value in it.
@@ -57,8 +58,7 @@ void AddFrame(const TTrendStore& Store, std::size_t Index, TTrendColumns& Out) {
 
 } // namespace
 
-TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double ToMs,
-                                int Columns) {
+TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double ToMs, int Columns) {
     TTrendColumns out;
     const std::size_t size = Store.Size();
     if (Columns <= 0 || !(ToMs > FromMs) || size == 0) {
@@ -73,9 +73,9 @@ TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double 
         AddFrame(Store, first - 1, out);
     }
     for (int column = 0; column < Columns; ++column) {
-        const std::size_t end =
-            column + 1 == Columns ? Store.Times().FirstAtOrAfter(ToMs)
-                                  : Store.Times().FirstAtOrAfter(FromMs + width * (column + 1));
+        const std::size_t end = column + 1 == Columns
+                                    ? Store.Times().FirstAtOrAfter(ToMs)
+                                    : Store.Times().FirstAtOrAfter(FromMs + width * (column + 1));
         std::uint64_t bands = 0;
         if (first > 0 && first < size) {
             bands = Store.Sample(first - 1).Bands();

@@ -18,9 +18,8 @@ constexpr std::size_t BlockSize = 64 * 1024;
 } // namespace
 
 TTrendLoader::TTrendLoader(TTrendStore& Store)
-    : FStore(Store),
-      FReader([this](std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data,
-                     std::size_t Count) {
+    : FStore(Store), FReader([this](std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data,
+                                    std::size_t Count) {
           FClock = TimeUs ? TClock::Capture : TClock::Panel;
           FRecordUs = TimeUs.value_or(0);
           FAssembler.ProcessBytes(Data, Count);
@@ -88,8 +87,7 @@ std::int64_t TTrendLoader::PanelClockMs(const std::uint8_t* Frame) {
     if (FHaveClock && std::equal(FClockBytes.begin(), FClockBytes.end(), clock)) {
         return FClockMs;
     }
-    const std::optional<std::int64_t> time =
-        TWallTime::FromPanelClock(TStatusFields::Parse(Frame));
+    const std::optional<std::int64_t> time = TWallTime::FromPanelClock(TStatusFields::Parse(Frame));
     if (time) {
         std::copy(clock, clock + FClockBytes.size(), FClockBytes.begin());
         FClockMs = *time;
