@@ -10,3 +10,14 @@ extern const std::array<std::string_view, MODEM_STATE_COUNT> ModemStateNames;
 
 inline constexpr int TROUBLE_COUNT = 10;
 extern const std::array<std::string_view, TROUBLE_COUNT> TroubleNames;
+
+// A zone's line, indexed by TStatusFields::TLineState (normal, shorted, open); its alarm and
+// its bypass.
+inline constexpr int LINE_STATE_COUNT = 3;
+inline constexpr std::array<std::string_view, LINE_STATE_COUNT> LineStateNames = {
+    "Норма",
+    "КЗ",
+    "Обрыв",
+};
+inline constexpr std::string_view ZoneAlarmText = "Тревога";
+inline constexpr std::string_view ZoneBypassText = "Обход";

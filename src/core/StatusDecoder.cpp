@@ -14,11 +14,15 @@ constexpr TStatusView Fixed(std::string_view Text) {
     return {Text, IsPlainText(Text)};
 }
 
-constexpr TStatusView Normal = Fixed("Норма");
-constexpr TStatusView ShortCircuit = Fixed("КЗ");
-constexpr TStatusView OpenLine = Fixed("Обрыв");
-constexpr TStatusView Alarm = Fixed("Тревога");
-constexpr TStatusView Bypass = Fixed("Обход");
+constexpr std::string_view LineState(TStatusFields::TLineState State) {
+    return LineStateNames[static_cast<std::size_t>(State)];
+}
+
+constexpr TStatusView Normal = Fixed(LineState(TStatusFields::TLineState::Normal));
+constexpr TStatusView ShortCircuit = Fixed(LineState(TStatusFields::TLineState::Short));
+constexpr TStatusView OpenLine = Fixed(LineState(TStatusFields::TLineState::Open));
+constexpr TStatusView Alarm = Fixed(ZoneAlarmText);
+constexpr TStatusView Bypass = Fixed(ZoneBypassText);
 constexpr TStatusView Disarmed = Fixed("Снята с охраны");
 constexpr TStatusView Armed = Fixed("Поставлена под охрану");
 constexpr TStatusView SendingGprs = Fixed("Отправка по GPRS");

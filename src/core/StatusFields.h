@@ -72,6 +72,7 @@ struct TStatusFields {
 
     // What the fields mean, in one place for every reader of them: the texts of the
     // window, the numbers of the tools. Zone: 0..5.
+    // In the order of LineStateNames (PanelTables.h).
     enum class TLineState : std::uint8_t { Normal, Short, Open };
     TLineState ZoneLineState(int Zone) const {
         const unsigned mask = 1u << Zone;
