@@ -1,4 +1,5 @@
 #include "TrendColumns.h"
+#include "TrendBands.h"
 #include "TrendStore.h"
 #include "TypicalPanel.h"
 
@@ -89,10 +90,10 @@ TTrendColumns Reference(const TTrendStore& Store, double FromMs, double ToMs, in
         for (; index < size && static_cast<double>(Store.TimeMs(index)) < start; ++index) {
         }
         if (index > 0 && index < size) {
-            bands |= Store.Sample(index - 1).Bands();
+            bands |= Store.Bands(index - 1);
         }
         for (; index < size && columnOf(index) == column; ++index) {
-            bands |= Store.Sample(index).Bands();
+            bands |= Store.Bands(index);
         }
         out.Bands[static_cast<std::size_t>(column)] = bands;
     }
@@ -188,7 +189,7 @@ TEST(TrendColumns, AOneFrameSpikeStaysAtEveryZoom) {
             const auto near = view.Bands.begin() + std::clamp(column - 1, 0L, columns - 1L);
             EXPECT_TRUE(std::any_of(
                 near, view.Bands.begin() + std::min(column + 2, 1L * columns),
-                [](std::uint64_t Bands) { return (Bands >> TTrendSample::BandAlarm(2)) & 1; }));
+                [](std::uint64_t Bands) { return (Bands >> TTrendBands::Alarm(2)) & 1; }));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "TrendLoader.h"
 #include "TimedCapture.h"
+#include "TrendBands.h"
 #include "TrendColumns.h"
 #include "TrendStore.h"
 #include "TypicalPanel.h"
@@ -98,7 +99,7 @@ void ExpectSagAndAlarmAt(const TTrendStore& Store, std::int64_t SagMs, std::int6
     }
 
     const auto alarmed = [](std::uint64_t Bands) {
-        return ((Bands >> TTrendSample::BandAlarm(2)) & 1) != 0;
+        return TTrendBands::Has(Bands, TTrendBands::Alarm(2));
     };
     const auto first = std::find_if(view.Bands.begin(), view.Bands.end(), alarmed);
     ASSERT_NE(first, view.Bands.end());

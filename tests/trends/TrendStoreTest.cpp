@@ -1,4 +1,5 @@
 #include "TrendStore.h"
+#include "TrendBands.h"
 #include "TrendTimeColumn.h"
 #include "TypicalPanel.h"
 
@@ -62,7 +63,7 @@ TEST(TrendStore, TimesNeverGoBack) {
     EXPECT_EQ(store.TimeMs(3), 7000);
 }
 
-TEST(TrendStore, BlocksHoldTheExtremesOfTheirFrames) {
+TEST(TrendStore, BlocksHoldTheExtremesOfTheirValues) {
     std::mt19937 random(2);
     TTrendStore store;
     std::vector<TStatusFields> fields;
@@ -71,7 +72,6 @@ TEST(TrendStore, BlocksHoldTheExtremesOfTheirFrames) {
         f.ZoneVoltage[2] = static_cast<std::uint8_t>(random() % 4); // ties, so first ones count
         f.Temperature = random() % 5 == 0 ? TStatusFields::NO_TEMPERATURE
                                           : static_cast<std::int8_t>(random() % 50 - 25);
-        f.ZoneAlarmMask = random() % 40 == 0 ? 0x04 : 0;
         fields.push_back(f);
         store.Append(i, f.ToFrame().data());
     }
@@ -101,10 +101,29 @@ TEST(TrendStore, BlocksHoldTheExtremesOfTheirFrames) {
             }
         }
         EXPECT_EQ(store.Block(block).Series[TTrendSample::TEMPERATURE].Min, coldest);
-        const bool alarm =
-            std::any_of(begin, end, [](const TStatusFields& F) { return F.ZoneInAlarm(2); });
-        EXPECT_EQ((store.Block(block).Bands >> TTrendSample::BandAlarm(2)) & 1, alarm ? 1u : 0u);
     }
+}
+
+TEST(TrendStore, BandsOfEachFrameAndOfASpan) {
+    // The alarm of zone 3 from frame 10 to 19, a short on zone 1 at frame 30 alone.
+    TTrendStore store;
+    for (int i = 0; i < 40; ++i) {
+        TStatusFields fields = TypicalPanel();
+        fields.ZoneAlarmMask = i >= 10 && i < 20 ? 0x04 : 0;
+        fields.ZoneFaultMask = i == 30 ? 0x01 : 0;
+        store.Append(i, fields.ToFrame().data());
+    }
+    const std::uint64_t alarm = std::uint64_t{1} << TTrendBands::Alarm(2);
+    const std::uint64_t shorted = std::uint64_t{1} << TTrendBands::Short(0);
+    for (std::size_t i = 0; i < store.Size(); ++i) {
+        EXPECT_EQ(store.Bands(i), (i >= 10 && i < 20 ? alarm : 0) | (i == 30 ? shorted : 0)) << i;
+    }
+    EXPECT_EQ(store.BandsWithin(0, 10), 0u);
+    EXPECT_EQ(store.BandsWithin(0, 11), alarm);
+    EXPECT_EQ(store.BandsWithin(19, 20), alarm);
+    EXPECT_EQ(store.BandsWithin(20, 30), 0u);
+    EXPECT_EQ(store.BandsWithin(5, 40), alarm | shorted);
+    EXPECT_EQ(store.BandsWithin(31, 40), 0u);
 }
 
 TEST(TrendTimeColumn, KeepsTimesFarFromTheirChunksStart) {

@@ -76,9 +76,13 @@ TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double 
         const std::size_t end = column + 1 == Columns
                                     ? Store.Times().FirstAtOrAfter(ToMs)
                                     : Store.Times().FirstAtOrAfter(FromMs + width * (column + 1));
-        std::uint64_t bands = 0;
-        if (first > 0 && first < size) {
-            bands = Store.Sample(first - 1).Bands();
+        // The frame before the column held its state into it; after the last frame nothing
+        // is known.
+        if (first < end) {
+            out.Bands[static_cast<std::size_t>(column)] =
+                Store.BandsWithin(first > 0 ? first - 1 : first, end);
+        } else if (first > 0 && first < size) {
+            out.Bands[static_cast<std::size_t>(column)] = Store.Bands(first - 1);
         }
         TRanges ranges;
         std::size_t index = first;
@@ -94,16 +98,12 @@ TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double 
                                            index + extreme.MaxAt);
                     }
                 }
-                bands |= summary.Bands;
                 index += TTrendStore::BLOCK;
             } else {
-                const TTrendSample& sample = Store.Sample(index);
-                AddSample(sample, index, ranges);
-                bands |= sample.Bands();
+                AddSample(Store.Sample(index), index, ranges);
                 ++index;
             }
         }
-        out.Bands[static_cast<std::size_t>(column)] = bands;
         for (int series = 0; series < TTrendSample::SERIES_COUNT; ++series) {
             const TRange& range = ranges[static_cast<std::size_t>(series)];
             if (!range.Any) {

@@ -23,7 +23,7 @@ struct TTrendColumns {
     // Per series its points in time order; the frames just outside the span come first and
     // last, so that the lines run to the plot's edges.
     std::array<std::vector<TPoint>, TTrendSample::SERIES_COUNT> Series;
-    // Per column the band bits (TTrendSample::Bands) of its frames and of the frame before
+    // Per column the band bits (TTrendBands) of its frames and of the frame before
     // them, whose state held until the column's first frame. A column between two frames
     // holds the state of the one before; a column after the last frame holds none.
     std::vector<std::uint64_t> Bands;

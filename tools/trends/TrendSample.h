@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-// What the charts and the bands draw of one frame, kept for every frame of a recording in
-// 16 bytes: the raw values of the nine series and the states of the bands.
+// The values of one frame that the charts draw, kept for every frame of a recording in
+// nine bytes: the raw values of the nine series.
 struct TTrendSample {
     // The series, in the order the charts list them.
     enum TSeries : int {
@@ -17,27 +17,15 @@ struct TTrendSample {
         SERIES_COUNT
     };
 
-    // The bands, one bit each in Bands(): for every zone its line open, its line shorted,
-    // its alarm and its bypass, then the ten troubles.
-    static constexpr int BandOpen(int Zone) { return Zone; }
-    static constexpr int BandShort(int Zone) { return 6 + Zone; }
-    static constexpr int BandAlarm(int Zone) { return 12 + Zone; }
-    static constexpr int BandBypass(int Zone) { return 18 + Zone; }
-    static constexpr int BandTrouble(int Bit) { return 24 + Bit; }
-    static constexpr int BAND_COUNT = 34;
-
-    std::uint32_t ZoneBands = 0; // the zones' band bits, 0..23
-    std::uint16_t Troubles = 0;  // the trouble value, bits 0..9
     std::array<std::uint8_t, TStatusFields::ZONE_COUNT> ZoneVoltage{};
     std::uint8_t SupplyVoltage = 0;
     std::uint8_t GsmLevel = 0;
     std::int8_t Temperature = TStatusFields::NO_TEMPERATURE;
 
-    static TTrendSample From(const TStatusFields& Fields);
-
-    std::uint64_t Bands() const {
-        return ZoneBands | (static_cast<std::uint64_t>(Troubles) << BandTrouble(0));
+    static TTrendSample From(const TStatusFields& Fields) {
+        return {Fields.ZoneVoltage, Fields.SupplyVoltage, Fields.GsmLevel, Fields.Temperature};
     }
+
     // The series' raw value; false when the frame has none (a temperature without reading).
     bool Value(int Series, int& Raw) const {
         if (Series < SUPPLY_VOLTAGE) {
@@ -58,4 +46,4 @@ struct TTrendSample {
     }
 };
 
-static_assert(sizeof(TTrendSample) == 16);
+static_assert(sizeof(TTrendSample) == 9);

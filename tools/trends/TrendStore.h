@@ -10,10 +10,10 @@
 #include <cstdint>
 
 // Every valid frame of a recording with its time, held compactly enough for a day at the
-// line rate (two million frames in about 45 MB): the time, the sample the charts draw, and
-// the rest of the frame as changes. Over each block of BLOCK frames it keeps the least and
-// greatest value of every series and the bands that held, so that a view of any span is
-// drawn from the blocks inside it and the frames at its ends only.
+// line rate (two million frames in about 40 MB): the time, the values the charts draw, the
+// bands' states where they change, and the rest of the frame as changes. Over each block of
+// BLOCK frames it keeps the least and greatest value of every series, so that a chart of
+// any span is drawn from the blocks inside it and the frames at its ends only.
 class TTrendStore {
 public:
     static constexpr std::size_t BLOCK = 64;
@@ -26,7 +26,6 @@ public:
     };
     struct TBlock {
         std::array<TExtreme, TTrendSample::SERIES_COUNT> Series;
-        std::uint64_t Bands = 0; // every band that held in at least one of its frames
     };
 
     // TimeMs: the frame's time; a time before the last frame's is taken as the last frame's,
@@ -37,6 +36,9 @@ public:
     std::int64_t TimeMs(std::size_t Index) const { return FTimes[Index]; }
     const TTrendTimeColumn& Times() const { return FTimes; }
     const TTrendSample& Sample(std::size_t Index) const { return FSamples[Index]; }
+    // The band bits (TTrendBands) of frame Index, and of every frame in [First, End) together.
+    std::uint64_t Bands(std::size_t Index) const;
+    std::uint64_t BandsWithin(std::size_t First, std::size_t End) const;
     // Frame Index rebuilt: every field as it came (the bytes no field reads are zero).
     std::array<std::uint8_t, 80> Frame(std::size_t Index) const;
     // The summary of the frames Block * BLOCK ... + BLOCK - 1; only whole blocks have one.
@@ -46,9 +48,15 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    // The run of equal bands that frame Index belongs to.
+    std::size_t BandRun(std::size_t Index) const;
+
     TTrendTimeColumn FTimes;
     TChunkedVector<TTrendSample> FSamples;
     TFrameHistory FHistory;
     TChunkedVector<TBlock, 12> FBlocks;
     TBlock FOpenBlock;
+    // The bands change seldom: each run of frames with the same bands, by its first frame.
+    TChunkedVector<std::size_t, 12> FBandRunStart;
+    TChunkedVector<std::uint64_t, 12> FBandRunBands;
 };

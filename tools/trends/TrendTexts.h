@@ -13,8 +13,8 @@ inline constexpr std::string_view WholeRange = "Весь диапазон";
 inline constexpr std::string_view Frames = "Кадров";
 inline constexpr std::string_view CrcErrors = "Ошибок CRC";
 inline constexpr std::string_view Damaged = "Запись повреждена, показано прочитанное";
+inline constexpr std::string_view Until = "до";
 inline constexpr std::string_view DeviceLost = "Устройство отключено";
-inline constexpr std::string_view Waiting = "Ожидание кадров";
 
 // "Зона 3"; Zone counts from 0.
 inline std::string ZoneName(int Zone) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class QChart;
+class QGraphicsLineItem;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
+
+// One chart of the stack: a few line series over the shared time axis. It only draws what
+// it is given; the trends view works out the points and handles the mouse. The plot area
+// is placed by the view, so that every chart and the bands below them line up to the pixel:
+// Gutter pixels on the left for the chart's name and its value labels.
+class TTrendChartView : public QChartView {
+public:
+    struct TSeries {
+        QString Name;
+        QColor Color;
+    };
+
+    // Legend: show the series' names beside the chart, each click showing or hiding one.
+    TTrendChartView(const QString& Title, const std::vector<TSeries>& Series, bool Legend,
+                    QWidget* Parent = nullptr);
+
+    void SetMargins(int Gutter, int Right);
+    // The time axis, in seconds from the view's origin: the span shown and the grid's ticks.
+    void SetTimeRange(double From, double To, double FirstTick, double TickStep);
+    // Replaces a series' points.
+    void SetPoints(int Series, const QList<QPointF>& Points);
+    // Fits the value axis to the points of the visible series within the time range.
+    void FitValueAxis();
+    // A vertical line at X pixels from the left; none when X is negative.
+    void SetCrosshair(int X);
+
+    bool SeriesVisible(int Series) const;
+    const QLineSeries* Series(int Index) const { return FSeries[static_cast<std::size_t>(Index)]; }
+    const QValueAxis* ValueAxis() const { return FValueAxis; }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void PlacePlotArea();
+
+    QChart* FChart;
+    QValueAxis* FTimeAxis;
+    QValueAxis* FValueAxis;
+    std::vector<QLineSeries*> FSeries;
+    QGraphicsSimpleTextItem* FTitle;
+    QGraphicsLineItem* FCrosshair;
+    bool FLegend;
+    int FGutter = 200;
+    int FRight = 16;
+};

@@ -1,0 +1,157 @@
+#include "TrendsCommandLine.h"
+
+#include "WallTime.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+
+const char* const TTrendsCommandLine::USAGE =
+    "Usage: rxp4417-trends [OPTION]... [FILE]\n"
+    "       rxp4417-trends --port DEVICE [OPTION]...\n"
+    "Shows what an RXP4417 panel reported over time, in a window: stacked charts of\n"
+    "the supply voltage, the six zones' line voltages, the GSM level and the\n"
+    "temperature, and under them the zones' states and the troubles as bands, all\n"
+    "on one time axis. FILE is a capture of the panel's serial line (a timed capture\n"
+    "from rxp4417-decode --record or rxp4417-sim --timed, or a raw one), or\n"
+    "standard input when FILE is absent or \"-\"; with --port the line itself, the\n"
+    "charts growing as frames arrive. The time axis is the PC's time for a live\n"
+    "line; a timed capture's own times, counted from the panel's clock at its first\n"
+    "frame; the panel's clock for a raw capture.\n"
+    "\n"
+    "In the window: the mouse wheel zooms, dragging pans, dragging with the right\n"
+    "button (or with Shift) zooms into a span, Home shows the whole range; the\n"
+    "pointer shows every value and state at its time.\n"
+    "\n"
+    "  --port DEVICE      read the serial port DEVICE live, as the monitor does\n"
+    "                     (19200 bit/s, 8N1, nothing sent); a DEVICE without a \"/\"\n"
+    "                     is taken from /dev\n"
+    "  --png FILE         draw the charts into the PNG image FILE and exit, without\n"
+    "                     a window or a display\n"
+    "  --svg FILE         the same as an SVG drawing (both may be given)\n"
+    "  --size WxH         the image's size in pixels (default 1600x1000)\n"
+    "  --from TIME        start the charts at TIME: YYYY-MM-DDTHH:MM[:SS], or\n"
+    "                     HH:MM[:SS] on the day of the first frame\n"
+    "  --to TIME          end the charts at TIME (default: the whole range)\n"
+    "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n"
+    "\n"
+    "Exit status: 0 once the window is closed or the image is written; 1 when an\n"
+    "image is written from a damaged timed capture (drawn as far as it can be\n"
+    "read); 2 for a bad option, an input that cannot be read, an image that cannot\n"
+    "be written, or a port that cannot be opened.\n";
+
+namespace {
+
+enum TOption { OptPort = 256, OptPng, OptSvg, OptSize, OptFrom, OptTo, OptVersion };
+
+constexpr int MinSide = 200;
+constexpr int MaxSide = 16384;
+
+bool ParseSize(const char* Text, int& Width, int& Height) {
+    char* end = nullptr;
+    errno = 0;
+    const long width = std::strtol(Text, &end, 10);
+    if (end == Text || *end != 'x' || errno != 0) {
+        return false;
+    }
+    const char* heightText = end + 1;
+    const long height = std::strtol(heightText, &end, 10);
+    if (end == heightText || *end != '\0' || errno != 0 || width < MinSide || width > MaxSide ||
+        height < MinSide || height > MaxSide) {
+        return false;
+    }
+    Width = static_cast<int>(width);
+    Height = static_cast<int>(height);
+    return true;
+}
+
+TTrendsCommandLine Failed(TTrendsCommandLine Command, std::string Problem) {
+    Command.Action = TTrendsCommandLine::TAction::Fail;
+    Command.Problem = std::move(Problem);
+    return Command;
+}
+
+} // namespace
+
+TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, char** Argv) {
+    const option longOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, OptVersion},
+        {"port", required_argument, nullptr, OptPort},
+        {"png", required_argument, nullptr, OptPng},
+        {"svg", required_argument, nullptr, OptSvg},
+        {"size", required_argument, nullptr, OptSize},
+        {"from", required_argument, nullptr, OptFrom},
+        {"to", required_argument, nullptr, OptTo},
+        {nullptr, 0, nullptr, 0},
+    };
+    TTrendsCommandLine command;
+    // getopt_long names the program after argv[0] in its messages; argv[0] is given back.
+    struct TNamed {
+        char** Argv;
+        char* Given = Argv[0];
+        ~TNamed() { Argv[0] = Given; }
+    } named{Argv};
+    Argv[0] = const_cast<char*>(PROGRAM);
+    optind = 0;
+    int choice;
+    while ((choice = getopt_long(Argc, Argv, "h", longOptions, nullptr)) != -1) {
+        switch (choice) {
+        case 'h':
+            command.Action = TAction::Help;
+            return command;
+        case OptVersion:
+            command.Action = TAction::Version;
+            return command;
+        case OptPort:
+            if (*optarg == '\0') {
+                return Failed(command, "--port needs a device");
+            }
+            command.Port = optarg;
+            break;
+        case OptPng:
+        case OptSvg:
+            if (*optarg == '\0') {
+                return Failed(command,
+                              std::string(choice == OptPng ? "--png" : "--svg") + " needs a file");
+            }
+            (choice == OptPng ? command.Png : command.Svg) = optarg;
+            break;
+        case OptSize:
+            if (!ParseSize(optarg, command.Width, command.Height)) {
+                return Failed(command, std::string("invalid --size '") + optarg +
+                                           "': give WIDTHxHEIGHT in pixels, each 200..16384");
+            }
+            break;
+        case OptFrom:
+        case OptTo:
+            if (!TWallTime::Parse(optarg, 0)) {
+                return Failed(command, std::string("invalid ") +
+                                           (choice == OptFrom ? "--from" : "--to") + " '" + optarg +
+                                           "': give YYYY-MM-DDTHH:MM[:SS] or HH:MM[:SS]");
+            }
+            (choice == OptFrom ? command.From : command.To) = optarg;
+            break;
+        default: // getopt_long has said what is wrong
+            return Failed(command, {});
+        }
+    }
+    if (Argc - optind > 1) {
+        return Failed(command, "more than one input file");
+    }
+    if (!command.Port.empty() && Argc - optind == 1) {
+        return Failed(command, "--port reads the port; it takes no input file");
+    }
+    if (!command.Port.empty() && command.Exports()) {
+        return Failed(command, "--png and --svg draw a capture, not a live port");
+    }
+    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") != 0) {
+        command.Input = Argv[optind];
+        if (command.Input.empty()) {
+            return Failed(command, "the input file name is empty");
+        }
+    }
+    return command;
+}

@@ -1,0 +1,92 @@
+#include "TrendsSource.h"
+
+#include "ComPortErrors.h"
+#include "FailureHandler.h"
+#include "PortDiagnosis.h"
+#include "TrendLoader.h"
+#include "TrendTexts.h"
+#include "WallTime.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+
+} // namespace
+
+TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
+    : QObject(Parent), FLoader(Loader) {
+    FPort.UsePanelLine();
+    FPort.Events = evRxChar;
+    FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
+    FPort.OnDeviceLost = [this](QObject*) {
+        End(QString::fromUtf8(TrendTexts::DeviceLost.data(),
+                              static_cast<qsizetype>(TrendTexts::DeviceLost.size())));
+    };
+}
+
+TTrendsSource::~TTrendsSource() = default;
+
+bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
+    FPort.Port = DevicePath;
+    try {
+        FPort.SetConnected(true);
+    } catch (const EComPortExt& Error) {
+        const QString reason = TPortDiagnosis::Reason(TPortDiagnosis::Probe(DevicePath),
+                                                      QString::fromUtf8(Error.what()));
+        Problem = ("cannot open " + DevicePath + ": " + reason).toStdString();
+        return false;
+    }
+    return true;
+}
+
+void TTrendsSource::Watch(int Fd) {
+    FFd = Fd;
+    FNotifier = std::make_unique<QSocketNotifier>(Fd, QSocketNotifier::Read);
+    connect(FNotifier.get(), &QSocketNotifier::activated, this,
+            [this] { CatchAtQtBoundary([this] { ReadDescriptor(); }); });
+}
+
+void TTrendsSource::ReceiveBytes(int Count) {
+    if (Count <= 0) {
+        return;
+    }
+    FBuffer.resize(static_cast<std::size_t>(Count));
+    const int got = FPort.ReadBytes(FBuffer.data(), Count);
+    if (got <= 0) {
+        return;
+    }
+    FLoader.FeedLive(TWallTime::Now(), FBuffer.data(), static_cast<std::size_t>(got));
+    if (OnBytes) {
+        OnBytes();
+    }
+}
+
+void TTrendsSource::ReadDescriptor() {
+    FBuffer.resize(BlockSize);
+    const ssize_t count = read(FFd, FBuffer.data(), FBuffer.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return;
+    }
+    if (count <= 0) {
+        FNotifier->setEnabled(false);
+        FLoader.EndCapture();
+        End(count < 0 ? QString::fromUtf8(std::strerror(errno)) : QString());
+        return;
+    }
+    FLoader.FeedCapture(FBuffer.data(), static_cast<std::size_t>(count));
+    if (OnBytes) {
+        OnBytes();
+    }
+}
+
+void TTrendsSource::End(const QString& Why) {
+    if (OnEnded) {
+        OnEnded(Why);
+    }
+}

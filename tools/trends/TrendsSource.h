@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ComPort.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class TTrendLoader;
+
+// The live input of the trends window, fed to its loader as the bytes come: a serial port
+// through the serial component, with the monitor's line settings (nothing is sent), or a
+// pipe or terminal read as a capture (standard input).
+class TTrendsSource : public QObject {
+public:
+    explicit TTrendsSource(TTrendLoader& Loader, QObject* Parent = nullptr);
+    ~TTrendsSource() override;
+
+    // False when the device cannot be opened; Problem then says why, in the words of
+    // TPortDiagnosis: "cannot open /dev/ttyUSB0: no such device".
+    bool OpenPort(const QString& DevicePath, std::string& Problem);
+    // Reads Fd as it becomes readable, up to its end.
+    void Watch(int Fd);
+
+    // Bytes were fed to the loader.
+    std::function<void()> OnBytes;
+    // The input ended: Why is empty at the end of a pipe; otherwise what happened.
+    std::function<void(const QString& Why)> OnEnded;
+
+private:
+    void ReceiveBytes(int Count);
+    void ReadDescriptor();
+    void End(const QString& Why);
+
+    TTrendLoader& FLoader;
+    TComPort FPort;
+    int FFd = -1;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::vector<std::uint8_t> FBuffer;
+};

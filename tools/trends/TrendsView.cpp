@@ -1,0 +1,331 @@
+#include "TrendsView.h"
+
+#include "FailureHandler.h"
+#include "ItemCaptions.h"
+#include "TimeTicks.h"
+#include "TrendBandView.h"
+#include "TrendChartView.h"
+#include "TrendColumns.h"
+#include "TrendStore.h"
+#include "TrendTexts.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int RightMargin = 16;
+// Room in the gutter for the value labels, right of the names.
+constexpr int ValueLabels = 56;
+constexpr double TickGapPx = 90;
+// One notch of the wheel zooms in (or out) by this much.
+constexpr double WheelZoom = 0.8;
+
+QString Text(std::string_view Utf8) {
+    return QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()));
+}
+
+QString Text(const std::string& Utf8) {
+    return QString::fromStdString(Utf8);
+}
+
+// Which series each chart draws.
+struct TChartSpec {
+    int FirstSeries;
+    int SeriesCount;
+};
+constexpr std::array<TChartSpec, TTrendsView::CHART_COUNT> ChartSpecs = {{
+    {TTrendSample::SUPPLY_VOLTAGE, 1},
+    {TTrendSample::ZONE1_VOLTAGE, TStatusFields::ZONE_COUNT},
+    {TTrendSample::GSM_LEVEL, 1},
+    {TTrendSample::TEMPERATURE, 1},
+}};
+
+const QColor ZoneColors[TStatusFields::ZONE_COUNT] = {QColor(31, 119, 180),  QColor(255, 127, 14),
+                                                      QColor(44, 160, 44),   QColor(214, 39, 40),
+                                                      QColor(148, 103, 189), QColor(140, 86, 75)};
+
+} // namespace
+
+TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
+    : QWidget(Parent), FStore(Store), FTooltip(QLocale().decimalPoint().toStdString()),
+      FBands(new TTrendBandView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const QColor dark(40, 40, 40);
+    std::vector<TTrendChartView::TSeries> zones;
+    for (int zone = 0; zone < TStatusFields::ZONE_COUNT; ++zone) {
+        zones.push_back({Text(TrendTexts::ZoneName(zone)), ZoneColors[zone]});
+    }
+    FCharts[0] = new TTrendChartView(Text(ItemCaptions::SupplyVoltage), {{{}, dark}}, false, this);
+    FCharts[1] = new TTrendChartView(Text(TrendTexts::ZoneVoltages), zones, true, this);
+    FCharts[2] =
+        new TTrendChartView(Text(TrendTexts::GsmLevel), {{{}, QColor(0, 110, 160)}}, false, this);
+    FCharts[3] = new TTrendChartView(Text(ItemCaptions::Temperature), {{{}, QColor(190, 60, 0)}},
+                                     false, this);
+    const int stretch[CHART_COUNT] = {2, 4, 2, 2};
+    for (int chart = 0; chart < CHART_COUNT; ++chart) {
+        layout->addWidget(FCharts[static_cast<std::size_t>(chart)], stretch[chart]);
+        FCharts[static_cast<std::size_t>(chart)]->viewport()->installEventFilter(this);
+        FCharts[static_cast<std::size_t>(chart)]->viewport()->setMouseTracking(true);
+    }
+    layout->addWidget(FBands);
+    FBands->installEventFilter(this);
+
+    // The gutter takes the longest name in it; a chart's name has the value labels beside it.
+    const QFontMetrics metrics(font());
+    int names = FBands->LabelWidth();
+    for (const std::string_view title : {ItemCaptions::SupplyVoltage, TrendTexts::ZoneVoltages,
+                                         TrendTexts::GsmLevel, ItemCaptions::Temperature}) {
+        names = std::max(names, metrics.horizontalAdvance(Text(title)) + ValueLabels);
+    }
+    FGutter = names + 18;
+    for (TTrendChartView* chart : FCharts) {
+        chart->SetMargins(FGutter, RightMargin);
+    }
+    FBands->SetMargins(FGutter, RightMargin);
+    setMinimumSize(FGutter + 200, 480);
+    ShowWholeRange();
+}
+
+TTrendsView::~TTrendsView() = default;
+
+int TTrendsView::PlotWidth() const {
+    return std::max(1, width() - FGutter - RightMargin);
+}
+
+double TTrendsView::TimeAt(int X) const {
+    return FFromMs + (FToMs - FFromMs) * (X - FGutter) / PlotWidth();
+}
+
+int TTrendsView::XOf(double TimeMs) const {
+    return FGutter +
+           static_cast<int>(std::floor((TimeMs - FFromMs) / (FToMs - FFromMs) * PlotWidth()));
+}
+
+void TTrendsView::ShowWholeRange() {
+    FFollow = true;
+    if (FStore.Size() == 0) {
+        ApplyRange(0, MIN_SPAN_MS);
+        return;
+    }
+    const auto first = static_cast<double>(FStore.TimeMs(0));
+    const auto last = static_cast<double>(FStore.TimeMs(FStore.Size() - 1));
+    // The last frame inside the span, and a span no narrower than a zoom goes.
+    const double middle = (first + last) / 2;
+    const double span = std::max(last + 1 - first, MIN_SPAN_MS);
+    ApplyRange(std::min(first, middle - span / 2), std::max(last + 1, middle + span / 2));
+}
+
+void TTrendsView::SetRange(double FromMs, double ToMs) {
+    FFollow = false;
+    if (!(ToMs - FromMs >= MIN_SPAN_MS)) {
+        const double middle = (FromMs + ToMs) / 2;
+        FromMs = middle - MIN_SPAN_MS / 2;
+        ToMs = middle + MIN_SPAN_MS / 2;
+    }
+    ApplyRange(FromMs, ToMs);
+}
+
+void TTrendsView::StoreGrew() {
+    if (FFollow) {
+        ShowWholeRange();
+    } else {
+        Redraw();
+    }
+}
+
+void TTrendsView::ApplyRange(double FromMs, double ToMs) {
+    FFromMs = FromMs;
+    FToMs = ToMs;
+    Redraw();
+}
+
+void TTrendsView::Redraw() {
+    FOriginMs = FStore.Size() > 0 ? static_cast<double>(FStore.TimeMs(0)) : 0;
+    const int width = PlotWidth();
+    const TTrendColumns columns = TTrendColumns::Of(FStore, FFromMs, FToMs, width);
+    const TTimeTicks ticks = TTimeTicks::Choose(FFromMs, FToMs, width, TickGapPx);
+    const auto seconds = [this](double TimeMs) { return (TimeMs - FOriginMs) / 1000; };
+    const double firstTick =
+        ticks.Ticks().empty() ? seconds(FFromMs) : seconds(static_cast<double>(ticks.Ticks()[0]));
+
+    for (std::size_t chart = 0; chart < FCharts.size(); ++chart) {
+        TTrendChartView& view = *FCharts[chart];
+        view.SetTimeRange(seconds(FFromMs), seconds(FToMs), firstTick,
+                          static_cast<double>(ticks.StepMs()) / 1000);
+        for (int i = 0; i < ChartSpecs[chart].SeriesCount; ++i) {
+            const auto& points =
+                columns.Series[static_cast<std::size_t>(ChartSpecs[chart].FirstSeries + i)];
+            QList<QPointF> line;
+            line.reserve(static_cast<qsizetype>(points.size()));
+            for (const TTrendColumns::TPoint& point : points) {
+                line.append({seconds(point.TimeMs), point.Value});
+            }
+            view.SetPoints(i, line);
+        }
+        view.FitValueAxis();
+    }
+
+    std::vector<TTrendBandView::TLabel> labels;
+    for (const std::int64_t tick : ticks.Ticks()) {
+        labels.push_back({XOf(static_cast<double>(tick)), Text(ticks.Label(tick))});
+    }
+    FBands->SetTimeLabels(std::move(labels));
+    FBands->SetBands(columns.Bands);
+}
+
+std::optional<std::size_t> TTrendsView::FrameAt(double TimeMs) const {
+    const std::size_t size = FStore.Size();
+    if (size == 0 || TimeMs < static_cast<double>(FStore.TimeMs(0))) {
+        return std::nullopt;
+    }
+    // Past the last frame by more than a pixel: off the recording.
+    const double pixelMs = (FToMs - FFromMs) / PlotWidth();
+    if (TimeMs > static_cast<double>(FStore.TimeMs(size - 1)) + pixelMs) {
+        return std::nullopt;
+    }
+    return FStore.Times().FirstAtOrAfter(std::nextafter(TimeMs, HUGE_VAL)) - 1;
+}
+
+QString TTrendsView::TooltipAt(int X) const {
+    if (X < FGutter || X >= FGutter + PlotWidth()) {
+        return {};
+    }
+    // The state at the end of the pixel: the last frame before the next pixel.
+    const std::optional<std::size_t> frame = FrameAt(std::nextafter(TimeAt(X + 1), -HUGE_VAL));
+    return frame ? Text(FTooltip.Text(FStore, *frame)) : QString();
+}
+
+void TTrendsView::resizeEvent(QResizeEvent* Event) {
+    CatchAtQtBoundary([&] {
+        QWidget::resizeEvent(Event);
+        Redraw();
+    });
+}
+
+bool TTrendsView::eventFilter(QObject* Watched, QEvent* Event) {
+    bool handled = false;
+    CatchAtQtBoundary([&] {
+        auto* target = qobject_cast<QWidget*>(Watched);
+        handled = target != nullptr && HandleMouse(target, Event);
+    });
+    return handled;
+}
+
+bool TTrendsView::HandleMouse(QWidget* Target, QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(Event);
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (notches != 0) {
+            FFollow = false;
+            Zoom(std::pow(WheelZoom, notches), TimeAt(static_cast<int>(wheel->position().x())));
+        }
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(Event);
+        FDragX = static_cast<int>(mouse->position().x());
+        const bool band =
+            mouse->button() == Qt::RightButton ||
+            (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier));
+        if (band) {
+            FDrag = TDrag::Band;
+            if (FRubberBand == nullptr || FRubberBand->parentWidget() != Target) {
+                delete FRubberBand;
+                FRubberBand = new QRubberBand(QRubberBand::Rectangle, Target);
+            }
+            FRubberBand->setGeometry(FDragX, 0, 1, Target->height());
+            FRubberBand->show();
+        } else if (mouse->button() == Qt::LeftButton) {
+            FDrag = TDrag::Pan;
+            Target->setCursor(Qt::ClosedHandCursor);
+        }
+        HideCrosshair();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(Event);
+        const int x = static_cast<int>(mouse->position().x());
+        if (FDrag == TDrag::Pan) {
+            PanBy(x - FDragX);
+            FDragX = x;
+        } else if (FDrag == TDrag::Band) {
+            FRubberBand->setGeometry(std::min(x, FDragX), 0, std::abs(x - FDragX) + 1,
+                                     Target->height());
+        } else {
+            ShowCrosshair(x, mouse->globalPosition().toPoint(), Target);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(Event);
+        const int x = static_cast<int>(mouse->position().x());
+        if (FDrag == TDrag::Band) {
+            FRubberBand->hide();
+            if (std::abs(x - FDragX) >= 3) {
+                SetRange(TimeAt(std::min(x, FDragX)), TimeAt(std::max(x, FDragX) + 1));
+            }
+        }
+        Target->unsetCursor();
+        FDrag = TDrag::None;
+        return true;
+    }
+    case QEvent::Leave:
+        HideCrosshair();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TTrendsView::Zoom(double Factor, double AnchorMs) {
+    double span = (FToMs - FFromMs) * Factor;
+    span = std::max(span, MIN_SPAN_MS);
+    const double share = (AnchorMs - FFromMs) / (FToMs - FFromMs);
+    const double from = AnchorMs - share * span;
+    SetRange(from, from + span);
+}
+
+void TTrendsView::PanBy(int Pixels) {
+    if (Pixels == 0) {
+        return;
+    }
+    const double shift = (FToMs - FFromMs) * Pixels / PlotWidth();
+    SetRange(FFromMs - shift, FToMs - shift);
+}
+
+void TTrendsView::ShowCrosshair(int X, const QPoint& GlobalPos, QWidget* Target) {
+    const QString text = TooltipAt(X);
+    if (text.isEmpty()) {
+        HideCrosshair();
+        return;
+    }
+    for (TTrendChartView* chart : FCharts) {
+        chart->SetCrosshair(X);
+    }
+    FBands->SetCrosshair(X);
+    QToolTip::showText(GlobalPos + QPoint(16, 16), text, Target);
+}
+
+void TTrendsView::HideCrosshair() {
+    for (TTrendChartView* chart : FCharts) {
+        chart->SetCrosshair(-1);
+    }
+    FBands->SetCrosshair(-1);
+    QToolTip::hideText();
+}

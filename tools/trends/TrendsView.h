@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TrendTooltip.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+class QRubberBand;
+class TTrendBandView;
+class TTrendChartView;
+class TTrendStore;
+
+// The stacked charts of a recording over one time axis (the supply voltage, the six zones'
+// line voltages, the GSM level, the temperature) and the bands of the zones' and the
+// troubles' states below them. Each redraw gives every chart the columns of the span shown
+// (TTrendColumns), one per pixel of the plot, whatever the number of frames.
+//
+// The mouse: the wheel zooms about the pointer; dragging pans; dragging with the right
+// button, or with Shift held, draws a band to zoom into; hovering shows a crosshair and the
+// frame's texts in a tooltip.
+class TTrendsView : public QWidget {
+public:
+    static constexpr int CHART_COUNT = 4;
+    // The narrowest span a zoom goes to.
+    static constexpr double MIN_SPAN_MS = 1000;
+
+    explicit TTrendsView(const TTrendStore& Store, QWidget* Parent = nullptr);
+    ~TTrendsView() override;
+
+    // From the first frame to the last, and on as frames are added.
+    void ShowWholeRange();
+    // A span of its own; the view stays there as frames are added.
+    void SetRange(double FromMs, double ToMs);
+    double FromMs() const { return FFromMs; }
+    double ToMs() const { return FToMs; }
+    bool FollowsTheWholeRange() const { return FFollow; }
+    // Frames were added to the store.
+    void StoreGrew();
+
+    // Where the plot lies across the widget, and the times at its pixels.
+    int PlotLeft() const { return FGutter; }
+    int PlotWidth() const;
+    double TimeAt(int X) const;
+    int XOf(double TimeMs) const;
+    // The frame whose state holds at TimeMs: the last one at or before it, if the time lies
+    // within the recording.
+    std::optional<std::size_t> FrameAt(double TimeMs) const;
+    // What the crosshair at X tells; empty off the recording.
+    QString TooltipAt(int X) const;
+
+    const TTrendChartView& Chart(int Index) const {
+        return *FCharts[static_cast<std::size_t>(Index)];
+    }
+    const TTrendBandView& Bands() const { return *FBands; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void Redraw();
+    bool HandleMouse(QWidget* Target, QEvent* Event);
+    void Zoom(double Factor, double AnchorMs);
+    void PanBy(int Pixels);
+    void ShowCrosshair(int X, const QPoint& GlobalPos, QWidget* Target);
+    void HideCrosshair();
+    void ApplyRange(double FromMs, double ToMs);
+
+    const TTrendStore& FStore;
+    TTrendTooltip FTooltip;
+    std::array<TTrendChartView*, CHART_COUNT> FCharts{};
+    TTrendBandView* FBands;
+    int FGutter = 200;
+    double FFromMs = 0;
+    double FToMs = MIN_SPAN_MS;
+    double FOriginMs = 0; // time 0 of the charts' axes, in seconds
+    bool FFollow = true;
+
+    // The mouse.
+    enum class TDrag { None, Pan, Band };
+    TDrag FDrag = TDrag::None;
+    int FDragX = 0;
+    QRubberBand* FRubberBand = nullptr;
+};

@@ -1,0 +1,38 @@
+// rxp4417-trends: the panel's values over time, from a capture or a live port.
+
+#include "Application.h"
+#include "TrendsCommandLine.h"
+#include "TrendsProgram.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    const TTrendsCommandLine command = TTrendsCommandLine::Parse(argc, argv);
+    switch (command.Action) {
+    case TTrendsCommandLine::TAction::Help:
+        std::fputs(TTrendsCommandLine::USAGE, stdout);
+        return TTrendsProgram::ExitOk;
+    case TTrendsCommandLine::TAction::Version:
+        std::printf("%s %s\n", TTrendsCommandLine::PROGRAM, RXP4417_VERSION);
+        return TTrendsProgram::ExitOk;
+    case TTrendsCommandLine::TAction::Fail:
+        if (!command.Problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", TTrendsCommandLine::PROGRAM, command.Problem.c_str());
+        }
+        std::fprintf(stderr, "Try '%s --help'.\n", TTrendsCommandLine::PROGRAM);
+        return TTrendsProgram::ExitFailure;
+    case TTrendsCommandLine::TAction::Run:
+        break;
+    }
+    // Images are drawn without a display.
+    if (command.Exports()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Qt sees no option of ours.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
+    return TTrendsProgram::Run(command);
+}
