@@ -1,6 +1,7 @@
 #include "TrendChartView.h"
 
 #include "FailureHandler.h"
+#include "TrendLinesItem.h"
 
 #include <QChart>
 #include <QGraphicsLayout>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,34 +30,39 @@ constexpr int ValueLabels = 56;
 TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries>& Series,
                                  bool Legend, QWidget* Parent)
     : QChartView(Parent), FChart(new QChart), FTimeAxis(new QValueAxis), FValueAxis(new QValueAxis),
-      FLegend(Legend) {
+      FLines(new TTrendLinesItem), FLegend(Legend) {
+    // The window's colour around the plot, white inside it.
+    FChart->setBackgroundVisible(false);
+    setBackgroundBrush(palette().window());
     setChart(FChart);
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
-    FChart->setBackgroundRoundness(0);
     FChart->setMargins({});
     FChart->layout()->setContentsMargins(0, 0, 0, 0);
 
-    FTimeAxis->setLabelsVisible(false);
-    FTimeAxis->setTickType(QValueAxis::TicksDynamic);
+    // The time axis only carries the series; its grid is drawn with the lines.
+    FTimeAxis->setVisible(false);
     FValueAxis->setLabelFormat(QStringLiteral("%.4g"));
     FValueAxis->setTickCount(4);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     FValueAxis->setLabelsFont(small);
+    FValueAxis->setGridLineVisible(false);
+    FValueAxis->setLineVisible(false);
     FChart->addAxis(FTimeAxis, Qt::AlignBottom);
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
 
+    FLines->setParentItem(FChart);
+    FLines->SetLineCount(static_cast<int>(Series.size()));
     for (const TSeries& series : Series) {
         auto* line = new QLineSeries;
         line->setName(series.Name);
-        QPen pen(series.Color);
-        pen.setWidthF(1.2);
-        line->setPen(pen);
+        line->setColor(series.Color);
         FChart->addSeries(line);
         line->attachAxis(FTimeAxis);
         line->attachAxis(FValueAxis);
         FSeries.push_back(line);
+        FColors.push_back(series.Color);
     }
 
     QLegend* legend = FChart->legend();
@@ -65,18 +72,10 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
         legend->setAlignment(Qt::AlignLeft);
         legend->setFont(small);
         legend->setBackgroundVisible(false);
-        for (QLegendMarker* marker : legend->markers()) {
-            connect(marker, &QLegendMarker::clicked, this, [this, marker] {
-                CatchAtQtBoundary([&] {
-                    QAbstractSeries* series = marker->series();
-                    series->setVisible(!series->isVisible());
-                    // A hidden series keeps its marker, dimmed, to be shown again.
-                    marker->setVisible(true);
-                    QColor label = marker->labelBrush().color();
-                    label.setAlphaF(series->isVisible() ? 1.0f : 0.4f);
-                    marker->setLabelBrush(label);
-                    FitValueAxis();
-                });
+        const QList<QLegendMarker*> markers = legend->markers();
+        for (int i = 0; i < markers.size(); ++i) {
+            connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
+                CatchAtQtBoundary([&] { SetSeriesVisible(i, !SeriesVisible(i)); });
             });
         }
     }
@@ -86,6 +85,8 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     FCrosshair->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
     FCrosshair->setZValue(100);
     FCrosshair->hide();
+    // Above the chart's ground, below its value axis.
+    FLines->setZValue(1);
 }
 
 void TTrendChartView::SetMargins(int Gutter, int Right) {
@@ -94,36 +95,48 @@ void TTrendChartView::SetMargins(int Gutter, int Right) {
     PlacePlotArea();
 }
 
-void TTrendChartView::SetTimeRange(double From, double To, double FirstTick, double TickStep) {
-    // The axis lays out its grid at every change: the old step over the new span (or the new
-    // step over the old one) could ask for millions of lines. One line meanwhile.
-    FTimeAxis->setTickInterval(std::max({To - From, FTimeAxis->max() - FTimeAxis->min(), 1.0}));
+void TTrendChartView::SetTimeRange(double From, double To, std::vector<double> Ticks) {
+    FFrom = From;
+    FTo = To;
     FTimeAxis->setRange(From, To);
-    FTimeAxis->setTickAnchor(FirstTick);
-    if (TickStep > 0) {
-        FTimeAxis->setTickInterval(TickStep);
-    }
+    FLines->SetGrid(std::move(Ticks));
 }
 
-void TTrendChartView::SetPoints(int Series, const QList<QPointF>& Points) {
-    FSeries[static_cast<std::size_t>(Series)]->replace(Points);
+void TTrendChartView::SetPoints(int Series, std::vector<QPointF> Points) {
+    FLines->SetLine(Series, std::move(Points), FColors[static_cast<std::size_t>(Series)]);
+}
+
+const std::vector<QPointF>& TTrendChartView::Points(int Series) const {
+    return FLines->Points(Series);
 }
 
 bool TTrendChartView::SeriesVisible(int Series) const {
     return FSeries[static_cast<std::size_t>(Series)]->isVisible();
 }
 
+void TTrendChartView::SetSeriesVisible(int Series, bool Visible) {
+    QLineSeries* series = FSeries[static_cast<std::size_t>(Series)];
+    series->setVisible(Visible);
+    FLines->SetLineVisible(Series, Visible);
+    // A hidden line keeps its name in the legend, dimmed, to be shown again.
+    for (QLegendMarker* marker : FChart->legend()->markers(series)) {
+        marker->setVisible(true);
+        QColor label = palette().windowText().color();
+        label.setAlphaF(Visible ? 1.0f : 0.4f);
+        marker->setLabelBrush(label);
+    }
+    FitValueAxis();
+}
+
 void TTrendChartView::FitValueAxis() {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    const double from = FTimeAxis->min();
-    const double to = FTimeAxis->max();
-    for (const QLineSeries* series : FSeries) {
-        if (!series->isVisible()) {
+    for (std::size_t series = 0; series < FSeries.size(); ++series) {
+        if (!FSeries[series]->isVisible()) {
             continue;
         }
-        for (const QPointF& point : series->points()) {
-            if (point.x() >= from && point.x() <= to) {
+        for (const QPointF& point : FLines->Points(static_cast<int>(series))) {
+            if (point.x() >= FFrom && point.x() <= FTo) {
                 low = std::min(low, point.y());
                 high = std::max(high, point.y());
             }
@@ -134,8 +147,12 @@ void TTrendChartView::FitValueAxis() {
         high = 1;
     }
     const double pad = std::max((high - low) * 0.08, 0.5);
-    FValueAxis->setRange(low - pad, high + pad);
-    FValueAxis->applyNiceNumbers();
+    if (FValueAxis->min() != low - pad || FValueAxis->max() != high + pad) {
+        FValueAxis->setRange(low - pad, high + pad);
+        FValueAxis->applyNiceNumbers();
+    }
+    FLines->SetRanges(FFrom, FTo, FValueAxis->min(), FValueAxis->max());
+    FLines->SetValueLines(FValueAxis->tickCount());
 }
 
 void TTrendChartView::SetCrosshair(int X) {
@@ -159,6 +176,7 @@ void TTrendChartView::PlacePlotArea() {
     const QRectF plot(FGutter, Top, std::max(1, width() - FGutter - FRight),
                       std::max(1, height() - Top - Bottom));
     FChart->setPlotArea(plot);
+    FLines->SetPlot(plot);
     FTitle->setPos(6, Top - 2);
     if (FLegend) {
         const qreal below = FTitle->boundingRect().height() + 2;

@@ -2,7 +2,6 @@
 
 #include <QChartView>
 #include <QColor>
-#include <QList>
 #include <QPointF>
 #include <QString>
 
@@ -13,11 +12,12 @@ class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
+class TTrendLinesItem;
 
-// One chart of the stack: a few line series over the shared time axis. It only draws what
-// it is given; the trends view works out the points and handles the mouse. The plot area
-// is placed by the view, so that every chart and the bands below them line up to the pixel:
-// Gutter pixels on the left for the chart's name and its value labels.
+// One chart of the stack: a few lines over the shared time axis. It only draws what it is
+// given; the trends view works out the points and handles the mouse. The plot area is placed
+// by the view, so that every chart and the bands below them line up to the pixel: Gutter
+// pixels on the left for the chart's name and its value labels.
 class TTrendChartView : public QChartView {
 public:
     struct TSeries {
@@ -30,18 +30,19 @@ public:
                     QWidget* Parent = nullptr);
 
     void SetMargins(int Gutter, int Right);
-    // The time axis, in seconds from the view's origin: the span shown and the grid's ticks.
-    void SetTimeRange(double From, double To, double FirstTick, double TickStep);
-    // Replaces a series' points.
-    void SetPoints(int Series, const QList<QPointF>& Points);
+    // The time axis, in seconds from the view's origin: the span shown and its grid's ticks.
+    void SetTimeRange(double From, double To, std::vector<double> Ticks);
+    // Replaces a series' points (seconds, value).
+    void SetPoints(int Series, std::vector<QPointF> Points);
     // Fits the value axis to the points of the visible series within the time range.
     void FitValueAxis();
     // A vertical line at X pixels from the left; none when X is negative.
     void SetCrosshair(int X);
 
     bool SeriesVisible(int Series) const;
-    const QLineSeries* Series(int Index) const { return FSeries[static_cast<std::size_t>(Index)]; }
-    const QValueAxis* ValueAxis() const { return FValueAxis; }
+    void SetSeriesVisible(int Series, bool Visible);
+    const std::vector<QPointF>& Points(int Series) const;
+    const QValueAxis& ValueAxis() const { return *FValueAxis; }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -52,10 +53,15 @@ private:
     QChart* FChart;
     QValueAxis* FTimeAxis;
     QValueAxis* FValueAxis;
+    // Empty: they name the lines in the legend, which shows and hides them.
     std::vector<QLineSeries*> FSeries;
+    std::vector<QColor> FColors;
+    TTrendLinesItem* FLines;
     QGraphicsSimpleTextItem* FTitle;
     QGraphicsLineItem* FCrosshair;
     bool FLegend;
     int FGutter = 200;
     int FRight = 16;
+    double FFrom = 0;
+    double FTo = 1;
 };

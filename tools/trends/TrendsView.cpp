@@ -11,7 +11,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -160,22 +159,23 @@ void TTrendsView::Redraw() {
     const TTrendColumns columns = TTrendColumns::Of(FStore, FFromMs, FToMs, width);
     const TTimeTicks ticks = TTimeTicks::Choose(FFromMs, FToMs, width, TickGapPx);
     const auto seconds = [this](double TimeMs) { return (TimeMs - FOriginMs) / 1000; };
-    const double firstTick =
-        ticks.Ticks().empty() ? seconds(FFromMs) : seconds(static_cast<double>(ticks.Ticks()[0]));
+    std::vector<double> tickSeconds;
+    for (const std::int64_t tick : ticks.Ticks()) {
+        tickSeconds.push_back(seconds(static_cast<double>(tick)));
+    }
 
     for (std::size_t chart = 0; chart < FCharts.size(); ++chart) {
         TTrendChartView& view = *FCharts[chart];
-        view.SetTimeRange(seconds(FFromMs), seconds(FToMs), firstTick,
-                          static_cast<double>(ticks.StepMs()) / 1000);
+        view.SetTimeRange(seconds(FFromMs), seconds(FToMs), tickSeconds);
         for (int i = 0; i < ChartSpecs[chart].SeriesCount; ++i) {
             const auto& points =
                 columns.Series[static_cast<std::size_t>(ChartSpecs[chart].FirstSeries + i)];
-            QList<QPointF> line;
-            line.reserve(static_cast<qsizetype>(points.size()));
+            std::vector<QPointF> line;
+            line.reserve(points.size());
             for (const TTrendColumns::TPoint& point : points) {
-                line.append({seconds(point.TimeMs), point.Value});
+                line.emplace_back(seconds(point.TimeMs), point.Value);
             }
-            view.SetPoints(i, line);
+            view.SetPoints(i, std::move(line));
         }
         view.FitValueAxis();
     }

@@ -1,0 +1,105 @@
+#include "TrendLinesItem.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <utility>
+
+namespace {
+
+const QColor GridColor(220, 220, 220);
+const QColor BorderColor(160, 160, 160);
+
+} // namespace
+
+TTrendLinesItem::TTrendLinesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) {
+    setFlag(ItemClipsToShape, false);
+}
+
+void TTrendLinesItem::SetPlot(const QRectF& Plot) {
+    prepareGeometryChange();
+    FPlot = Plot;
+}
+
+void TTrendLinesItem::SetRanges(double XFrom, double XTo, double YFrom, double YTo) {
+    FXFrom = XFrom;
+    FXTo = XTo;
+    FYFrom = YFrom;
+    FYTo = YTo;
+    update();
+}
+
+void TTrendLinesItem::SetGrid(std::vector<double> Ticks) {
+    FTicks = std::move(Ticks);
+    update();
+}
+
+void TTrendLinesItem::SetValueLines(int Count) {
+    FValueLines = Count;
+    update();
+}
+
+void TTrendLinesItem::SetLineCount(int Count) {
+    FLines.resize(static_cast<std::size_t>(Count));
+}
+
+void TTrendLinesItem::SetLine(int Line, std::vector<QPointF> Points, const QColor& Color) {
+    TLine& line = FLines[static_cast<std::size_t>(Line)];
+    line.Points = std::move(Points);
+    line.Color = Color;
+    update();
+}
+
+void TTrendLinesItem::SetLineVisible(int Line, bool Visible) {
+    FLines[static_cast<std::size_t>(Line)].Visible = Visible;
+    update();
+}
+
+void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing, false);
+    Painter->fillRect(FPlot, Qt::white);
+    if (!(FXTo > FXFrom) || !(FYTo > FYFrom)) {
+        Painter->restore();
+        return;
+    }
+    Painter->setClipRect(FPlot);
+    const double xScale = FPlot.width() / (FXTo - FXFrom);
+    const double yScale = FPlot.height() / (FYTo - FYFrom);
+
+    QPen grid(GridColor);
+    grid.setCosmetic(true);
+    Painter->setPen(grid);
+    for (const double tick : FTicks) {
+        const double x = FPlot.left() + (tick - FXFrom) * xScale;
+        Painter->drawLine(QPointF(x, FPlot.top()), QPointF(x, FPlot.bottom()));
+    }
+    for (int line = 1; line + 1 < FValueLines; ++line) {
+        const double y = FPlot.top() + FPlot.height() * line / (FValueLines - 1);
+        Painter->drawLine(QPointF(FPlot.left(), y), QPointF(FPlot.right(), y));
+    }
+
+    for (const TLine& line : FLines) {
+        if (!line.Visible || line.Points.empty()) {
+            continue;
+        }
+        FPixels.resize(static_cast<qsizetype>(line.Points.size()));
+        for (std::size_t i = 0; i < line.Points.size(); ++i) {
+            const QPointF& point = line.Points[i];
+            FPixels[static_cast<qsizetype>(i)] =
+                QPointF(FPlot.left() + (point.x() - FXFrom) * xScale,
+                        FPlot.bottom() - (point.y() - FYFrom) * yScale);
+        }
+        QPen pen(line.Color);
+        pen.setCosmetic(true); // one pixel, the fast way
+        Painter->setPen(pen);
+        Painter->drawPolyline(FPixels);
+    }
+    Painter->setClipping(false);
+    QPen border(BorderColor);
+    border.setCosmetic(true);
+    Painter->setPen(border);
+    Painter->setBrush(Qt::NoBrush);
+    Painter->drawRect(FPlot.adjusted(0, 0, -1, -1));
+    Painter->restore();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsItem>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+
+#include <vector>
+
+// The plot area of a chart: its white ground, its grid and its lines, drawn straight onto it.
+// Qt Charts' own line series works out an outline of every line for the mouse at each
+// change, which costs more than the whole redraw may (a few thousand points a series, nine
+// series): the charts keep their value axis and legend, and their lines are drawn here as
+// polylines. (Qt Charts leaves the ground of a plot area unpainted once it is placed by hand
+// inside a layout; it is painted here too.)
+class TTrendLinesItem : public QGraphicsItem {
+public:
+    explicit TTrendLinesItem(QGraphicsItem* Parent = nullptr);
+
+    // The plot area, in the chart's pixels.
+    void SetPlot(const QRectF& Plot);
+    // What the plot's edges stand for: time (seconds) across, the value up.
+    void SetRanges(double XFrom, double XTo, double YFrom, double YTo);
+    // Vertical grid lines at these times; ValueLines horizontal ones across the value range.
+    void SetGrid(std::vector<double> Ticks);
+    void SetValueLines(int Count);
+    void SetLineCount(int Count);
+    void SetLine(int Line, std::vector<QPointF> Points, const QColor& Color);
+    void SetLineVisible(int Line, bool Visible);
+
+    const std::vector<QPointF>& Points(int Line) const {
+        return FLines[static_cast<std::size_t>(Line)].Points;
+    }
+
+    QRectF boundingRect() const override { return FPlot; }
+    void paint(QPainter* Painter, const QStyleOptionGraphicsItem* Option, QWidget* Widget) override;
+
+private:
+    struct TLine {
+        std::vector<QPointF> Points;
+        QColor Color;
+        bool Visible = true;
+    };
+
+    QRectF FPlot;
+    double FXFrom = 0;
+    double FXTo = 1;
+    double FYFrom = 0;
+    double FYTo = 1;
+    std::vector<double> FTicks;
+    int FValueLines = 0;
+    std::vector<TLine> FLines;
+    QPolygonF FPixels; // kept between paints, so that painting allocates nothing
+};
