@@ -2,6 +2,7 @@
 #include "TimedCapture.h"
 #include "TrendBands.h"
 #include "TrendColumns.h"
+#include "TrendScenario.h"
 #include "TrendStore.h"
 #include "TypicalPanel.h"
 #include "WallTime.h"
@@ -17,54 +18,7 @@
 
 namespace {
 
-constexpr int Frames = 120;
-constexpr int SagFrom = 40; // zone 3 sags to 5.0 V for three frames
-constexpr int AlarmFrom = 41;
-constexpr int AlarmTo = 60; // the alarm's last frame
-constexpr std::uint64_t FrameSpacingUs = 500000;
-constexpr std::uint8_t RestingRaw = 117; // 6.5 V
-constexpr std::uint8_t SagRaw = 90;      // 5.0 V
-
-// 2024-03-15 08:30:00 on the wall.
-std::int64_t Start() {
-    return *TWallTime::Parse("2024-03-15T08:30:00", 0);
-}
-
-// A scripted morning: frames every half second, the panel's clock moving on every second
-// frame, a sag in zone 3's line voltage and then its alarm.
-std::vector<std::array<std::uint8_t, 80>> ScenarioFrames() {
-    std::vector<std::array<std::uint8_t, 80>> frames;
-    for (int i = 0; i < Frames; ++i) {
-        TStatusFields fields = TypicalPanel();
-        fields.Year = 24;
-        fields.Month = 3;
-        fields.Day = 15;
-        fields.Hours = 8;
-        fields.Minutes = static_cast<std::uint8_t>(30 + i / 2 / 60);
-        fields.Seconds = static_cast<std::uint8_t>(i / 2 % 60);
-        fields.ZoneVoltage[2] = i >= SagFrom && i < SagFrom + 3 ? SagRaw : RestingRaw;
-        fields.ZoneAlarmMask = i >= AlarmFrom && i <= AlarmTo ? 0x04 : 0;
-        frames.push_back(fields.ToFrame());
-    }
-    return frames;
-}
-
-std::string TimedCapture() {
-    std::string capture(TTimedCapture::MAGIC);
-    const auto frames = ScenarioFrames();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        TTimedCapture::AppendRecord(capture, 7000000 + i * FrameSpacingUs, frames[i].data(), 80);
-    }
-    return capture;
-}
-
-std::string RawCapture() {
-    std::string capture;
-    for (const auto& frame : ScenarioFrames()) {
-        capture.append(reinterpret_cast<const char*>(frame.data()), frame.size());
-    }
-    return capture;
-}
+using namespace TrendScenario;
 
 // Feeds Capture in pieces of random size, as a pipe would deliver it.
 void FeedInPieces(TTrendLoader& Loader, const std::string& Capture) {
@@ -115,11 +69,11 @@ TEST(TrendLoader, ATimedCaptureKeepsItsRecordTimesFromThePanelsClock) {
     FeedInPieces(loader, TimedCapture());
     EXPECT_TRUE(loader.Timed());
     EXPECT_EQ(loader.Problem(), "");
-    ASSERT_EQ(store.Size(), static_cast<std::size_t>(Frames));
+    ASSERT_EQ(store.Size(), static_cast<std::size_t>(FRAMES));
     for (std::size_t i = 0; i < store.Size(); ++i) {
         ASSERT_EQ(store.TimeMs(i), Start() + static_cast<std::int64_t>(i) * 500) << i;
     }
-    ExpectSagAndAlarmAt(store, Start() + SagFrom * 500, Start() + AlarmFrom * 500);
+    ExpectSagAndAlarmAt(store, Start() + SAG_FROM * 500, Start() + ALARM_FROM * 500);
 }
 
 TEST(TrendLoader, ARawCaptureTakesThePanelsClock) {
@@ -127,17 +81,17 @@ TEST(TrendLoader, ARawCaptureTakesThePanelsClock) {
     TTrendLoader loader(store);
     FeedInPieces(loader, RawCapture());
     EXPECT_FALSE(loader.Timed());
-    ASSERT_EQ(store.Size(), static_cast<std::size_t>(Frames));
+    ASSERT_EQ(store.Size(), static_cast<std::size_t>(FRAMES));
     for (std::size_t i = 0; i < store.Size(); ++i) {
         ASSERT_EQ(store.TimeMs(i), Start() + static_cast<std::int64_t>(i / 2) * 1000) << i;
     }
-    ExpectSagAndAlarmAt(store, Start() + SagFrom / 2 * 1000, Start() + AlarmFrom / 2 * 1000);
+    ExpectSagAndAlarmAt(store, Start() + SAG_FROM / 2 * 1000, Start() + ALARM_FROM / 2 * 1000);
 }
 
 TEST(TrendLoader, ALiveLineTakesThePcsTimeOfArrival) {
     TTrendStore store;
     TTrendLoader loader(store);
-    const auto frames = ScenarioFrames();
+    const auto frames = Frames();
     const std::int64_t pcStart = *TWallTime::Parse("2026-12-22T10:00:00", 0);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         // Each frame in two reads; the frame is complete with the second.
@@ -145,9 +99,9 @@ TEST(TrendLoader, ALiveLineTakesThePcsTimeOfArrival) {
         loader.FeedLive(pcStart + static_cast<std::int64_t>(i) * 1000 + 20, frames[i].data() + 30,
                         50);
     }
-    ASSERT_EQ(store.Size(), static_cast<std::size_t>(Frames));
+    ASSERT_EQ(store.Size(), static_cast<std::size_t>(FRAMES));
     EXPECT_EQ(store.TimeMs(0), pcStart + 20);
-    ExpectSagAndAlarmAt(store, pcStart + SagFrom * 1000 + 20, pcStart + AlarmFrom * 1000 + 20);
+    ExpectSagAndAlarmAt(store, pcStart + SAG_FROM * 1000 + 20, pcStart + ALARM_FROM * 1000 + 20);
 }
 
 TEST(TrendLoader, APanelClockThatNamesNoMomentKeepsTheTimeBefore) {
@@ -180,7 +134,7 @@ TEST(TrendLoader, ADamagedCaptureKeepsWhatCouldBeReadAndSaysWhere) {
     EXPECT_EQ(store.Size(), 100u);
     EXPECT_EQ(loader.Problem(),
               "the record at byte " + std::to_string(cut - 50) + " is cut short: 38 of 80 bytes");
-    ExpectSagAndAlarmAt(store, Start() + SagFrom * 500, Start() + AlarmFrom * 500);
+    ExpectSagAndAlarmAt(store, Start() + SAG_FROM * 500, Start() + ALARM_FROM * 500);
 }
 
 } // namespace

@@ -73,6 +73,14 @@ void TTrendBandView::SetCrosshair(int X) {
     update();
 }
 
+int TTrendBandView::LaneTop(int Zone, int Lane) {
+    return ZoneTop(Zone) + 1 + Lane * LaneHeight;
+}
+
+int TTrendBandView::TroubleRowTop(int Bit) {
+    return TroubleTop(Bit);
+}
+
 int TTrendBandView::LabelWidth() const {
     const QFontMetrics metrics(font());
     int widest = metrics.horizontalAdvance(TrendTexts::ZoneName(0).c_str());
@@ -125,13 +133,10 @@ void TTrendBandView::Paint() {
         painter.setPen(text);
         painter.drawText(QRect(6, top, FGutter - 12, ZoneHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromStdString(TrendTexts::ZoneName(zone)));
-        const int lanes = top + 1;
-        PaintLane(painter, TTrendBands::Short(zone), lanes, LaneHeight, ShortColor);
-        PaintLane(painter, TTrendBands::Open(zone), lanes + LaneHeight, LaneHeight, OpenColor);
-        PaintLane(painter, TTrendBands::Alarm(zone), lanes + 2 * LaneHeight, LaneHeight,
-                  AlarmColor);
-        PaintLane(painter, TTrendBands::Bypass(zone), lanes + 3 * LaneHeight, LaneHeight,
-                  BypassColor);
+        PaintLane(painter, TTrendBands::Short(zone), LaneTop(zone, 0), LaneHeight, ShortColor);
+        PaintLane(painter, TTrendBands::Open(zone), LaneTop(zone, 1), LaneHeight, OpenColor);
+        PaintLane(painter, TTrendBands::Alarm(zone), LaneTop(zone, 2), LaneHeight, AlarmColor);
+        PaintLane(painter, TTrendBands::Bypass(zone), LaneTop(zone, 3), LaneHeight, BypassColor);
     }
     for (int bit = 0; bit < TROUBLE_COUNT; ++bit) {
         const int top = TroubleTop(bit);

@@ -25,6 +25,12 @@ public:
     // A vertical line at X pixels from the left; none when X is negative.
     void SetCrosshair(int X);
 
+    const std::vector<std::uint64_t>& Columns() const { return FBands; }
+    // Where the lanes lie: a zone's four (shorted, open, alarm, bypass) and a trouble's row,
+    // as rows of pixels.
+    static int LaneTop(int Zone, int Lane);
+    static int TroubleRowTop(int Bit);
+
     // The widest label in the gutter, for the view to size the gutter by.
     int LabelWidth() const;
     QSize sizeHint() const override;

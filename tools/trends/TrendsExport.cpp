@@ -31,6 +31,8 @@ QString TTrendsExport::SaveSvg(QWidget& View, const QString& File) {
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
     generator.setSize(View.size());
+    // A pixel of the drawing is a CSS pixel, a 96th of an inch, as browsers take it.
+    generator.setResolution(96);
     generator.setViewBox(QRect(QPoint(0, 0), View.size()));
     generator.setTitle(QString::fromUtf8(TrendTexts::WindowTitle.data(),
                                          static_cast<qsizetype>(TrendTexts::WindowTitle.size())));

@@ -50,12 +50,11 @@ bool AskedSpan(const TTrendsCommandLine& Command, const TTrendStore& Store, TSpa
     return !(Span.From && Span.To && *Span.From >= *Span.To);
 }
 
-void ShowSpan(TTrendsView& View, const TTrendStore& Store, const TSpan& Span) {
+void ShowSpan(TTrendsView& View, const TSpan& Span) {
     View.ShowWholeRange();
     if (Span.From || Span.To) {
         View.SetRange(Span.From.value_or(View.FromMs()), Span.To.value_or(View.ToMs()));
     }
-    (void)Store;
 }
 
 } // namespace
@@ -109,12 +108,11 @@ int TTrendsProgram::Run(const TTrendsCommandLine& Command) {
     }
 
     if (Command.Exports()) {
+        // Never shown: a window would be fitted to a screen, and the image is to have its own
+        // size. Drawing it lays it out.
         TTrendsView view(store);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(Command.Width, Command.Height);
-        view.show();
-        QApplication::processEvents();
-        ShowSpan(view, store, span);
+        ShowSpan(view, span);
         for (const auto& [file, save] : {std::pair{Command.Png, &TTrendsExport::SavePng},
                                          std::pair{Command.Svg, &TTrendsExport::SaveSvg}}) {
             if (file.empty()) {
@@ -135,7 +133,7 @@ int TTrendsProgram::Run(const TTrendsCommandLine& Command) {
     if (live) {
         window.Attach(*live);
     }
-    ShowSpan(window.View(), store, span);
+    ShowSpan(window.View(), span);
     window.show();
     QApplication::exec();
     return ExitOk;

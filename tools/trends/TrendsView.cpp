@@ -121,12 +121,15 @@ void TTrendsView::ShowWholeRange() {
         ApplyRange(0, MIN_SPAN_MS);
         return;
     }
-    const auto first = static_cast<double>(FStore.TimeMs(0));
-    const auto last = static_cast<double>(FStore.TimeMs(FStore.Size() - 1));
     // The last frame inside the span, and a span no narrower than a zoom goes.
-    const double middle = (first + last) / 2;
-    const double span = std::max(last + 1 - first, MIN_SPAN_MS);
-    ApplyRange(std::min(first, middle - span / 2), std::max(last + 1, middle + span / 2));
+    const auto first = static_cast<double>(FStore.TimeMs(0));
+    const auto end = static_cast<double>(FStore.TimeMs(FStore.Size() - 1)) + 1;
+    if (end - first >= MIN_SPAN_MS) {
+        ApplyRange(first, end);
+    } else {
+        const double middle = (first + end) / 2;
+        ApplyRange(middle - MIN_SPAN_MS / 2, middle + MIN_SPAN_MS / 2);
+    }
 }
 
 void TTrendsView::SetRange(double FromMs, double ToMs) {

@@ -1,0 +1,320 @@
+#include "TrendsWindow.h"
+#include "ErrorBoxes.h"
+#include "PseudoTerminal.h"
+#include "TimedCapture.h"
+#include "TrendBandView.h"
+#include "TrendBands.h"
+#include "TrendChartView.h"
+#include "TrendLoader.h"
+#include "TrendScenario.h"
+#include "TrendStore.h"
+#include "TrendsSource.h"
+#include "TrendsView.h"
+
+#include <QAction>
+#include <QChart>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace TrendScenario;
+
+void Feed(TTrendLoader& Loader, const std::string& Capture) {
+    Loader.FeedCapture(reinterpret_cast<const std::uint8_t*>(Capture.data()), Capture.size());
+    Loader.EndCapture();
+}
+
+// Times are some 1.7e12 ms: a double holds them to a fraction of a microsecond.
+constexpr double Tolerance = 0.001;
+
+double Seconds(std::int64_t FrameIndex) {
+    return static_cast<double>(FrameIndex * SPACING_MS) / 1000;
+}
+
+// The scenario in a view on the offscreen screen, in a Russian locale.
+class TrendsViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Feed(FLoader, TimedCapture());
+        FView = std::make_unique<TTrendsView>(FStore);
+        FView->resize(1200, 800);
+        FView->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FView.get()));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // The time at which frame Index came.
+    double TimeOf(int Index) const { return static_cast<double>(Start() + Index * SPACING_MS); }
+    QWidget* Plot(int Chart) const {
+        return FView->findChildren<TTrendChartView*>().at(Chart)->viewport();
+    }
+    void Wheel(QWidget* Target, int X, int Notches) {
+        const QPointF at(X, Target->height() / 2.0);
+        QWheelEvent wheel(at, Target->mapToGlobal(at), {}, {0, 120 * Notches}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Target, &wheel);
+    }
+    void Drag(QWidget* Target, int FromX, int ToX, Qt::MouseButton Button,
+              Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        const int y = Target->height() / 2;
+        QTest::mousePress(Target, Button, Modifiers, QPoint(FromX, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(ToX, y), Target->mapToGlobal(QPointF(ToX, y)),
+                         Qt::NoButton, Button, Modifiers);
+        QCoreApplication::sendEvent(Target, &move);
+        QTest::mouseRelease(Target, Button, Modifiers, QPoint(ToX, y));
+    }
+
+    TTrendStore FStore;
+    TTrendLoader FLoader{FStore};
+    std::unique_ptr<TTrendsView> FView;
+};
+
+TEST_F(TrendsViewTest, TheChartsHoldTheScenariosValuesAtTheirTimes) {
+    const TTrendChartView& zones = FView->Chart(1);
+    const auto& zone3 = zones.Points(2);
+    ASSERT_FALSE(zone3.empty());
+    const auto lowest =
+        std::min_element(zone3.begin(), zone3.end(), [](auto A, auto B) { return A.y() < B.y(); });
+    EXPECT_DOUBLE_EQ(lowest->y(), 5.0);
+    EXPECT_DOUBLE_EQ(lowest->x(), Seconds(SAG_FROM));
+    for (const int zone : {0, 1, 3, 4, 5}) {
+        for (const QPointF& point : zones.Points(zone)) {
+            ASSERT_DOUBLE_EQ(point.y(), 6.5) << "zone " << zone + 1;
+        }
+    }
+    for (const QPointF& point : FView->Chart(0).Points(0)) {
+        ASSERT_DOUBLE_EQ(point.y(), 248 / 18.0);
+    }
+    EXPECT_DOUBLE_EQ(FView->Chart(2).Points(0).front().y(), 80);
+    EXPECT_DOUBLE_EQ(FView->Chart(3).Points(0).front().y(), 21);
+    // The value axis takes in the sag.
+    EXPECT_LT(zones.ValueAxis().min(), 5.0);
+    EXPECT_GT(zones.ValueAxis().max(), 6.5);
+}
+
+TEST_F(TrendsViewTest, TheAlarmBandStartsWhereTheAlarmStarts) {
+    const std::vector<std::uint64_t>& columns = FView->Bands().Columns();
+    ASSERT_EQ(static_cast<int>(columns.size()), FView->PlotWidth());
+    const auto alarmed = [](std::uint64_t Bands) {
+        return TTrendBands::Has(Bands, TTrendBands::Alarm(2));
+    };
+    const auto first = std::find_if(columns.begin(), columns.end(), alarmed);
+    const auto last = std::find_if(columns.rbegin(), columns.rend(), alarmed);
+    ASSERT_NE(first, columns.end());
+    const int start = FView->XOf(TimeOf(ALARM_FROM));
+    // Held until the frame that clears it.
+    const int end = FView->XOf(TimeOf(ALARM_TO + 1));
+    EXPECT_EQ(FView->PlotLeft() + (first - columns.begin()), start);
+    EXPECT_EQ(FView->PlotLeft() + (columns.rend() - last) - 1, end);
+    EXPECT_TRUE(std::none_of(columns.begin(), columns.end(), [](std::uint64_t Bands) {
+        return TTrendBands::Has(Bands, TTrendBands::Alarm(1));
+    }));
+
+    // And so it is drawn: the alarm lane of zone 3 is painted from that pixel, not before.
+    const QImage image = FView->grab().toImage();
+    const QWidget* bands = FView->findChild<TTrendBandView*>();
+    const int y = bands->y() + TTrendBandView::LaneTop(2, 2) + 1;
+    const QRgb ground = image.pixel(start - 3, y);
+    EXPECT_EQ(image.pixel(start - 1, y), ground);
+    EXPECT_NE(image.pixel(start, y), ground);
+    EXPECT_NE(image.pixel(end, y), ground);
+    EXPECT_EQ(image.pixel(end + 1, y), image.pixel(end + 3, y));
+    EXPECT_NE(image.pixel(end + 1, y), image.pixel(end, y));
+}
+
+TEST_F(TrendsViewTest, TheWheelZoomsAboutThePointerDragPansABandZoomsIn) {
+    EXPECT_TRUE(FView->FollowsTheWholeRange());
+    EXPECT_EQ(FView->FromMs(), TimeOf(0));
+    EXPECT_EQ(FView->ToMs(), TimeOf(FRAMES - 1) + 1);
+    QWidget* plot = Plot(1);
+    const int x = FView->PlotLeft() + FView->PlotWidth() / 4;
+
+    const double anchor = FView->TimeAt(x);
+    const double span = FView->ToMs() - FView->FromMs();
+    Wheel(plot, x, 2);
+    EXPECT_FALSE(FView->FollowsTheWholeRange());
+    EXPECT_NEAR(FView->ToMs() - FView->FromMs(), span * 0.64, Tolerance);
+    EXPECT_NEAR(FView->TimeAt(x), anchor, Tolerance);
+    Wheel(plot, x, -2);
+    EXPECT_NEAR(FView->ToMs() - FView->FromMs(), span, Tolerance);
+
+    // Dragging right by 100 pixels shows what was 100 pixels to the left.
+    const double from = FView->FromMs();
+    const double pixelMs = (FView->ToMs() - FView->FromMs()) / FView->PlotWidth();
+    Drag(plot, x, x + 100, Qt::LeftButton);
+    EXPECT_NEAR(FView->FromMs(), from - 100 * pixelMs, Tolerance);
+
+    // A band drawn with the right button, or with Shift, is the new span; on the bands too.
+    for (const auto& [target, button, modifiers] :
+         {std::tuple{plot, Qt::RightButton, Qt::KeyboardModifiers()},
+          std::tuple{Plot(3), Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+          std::tuple{static_cast<QWidget*>(FView->findChild<TTrendBandView*>()), Qt::RightButton,
+                     Qt::KeyboardModifiers()}}) {
+        const double left = FView->TimeAt(x);
+        const double right = FView->TimeAt(x + 301);
+        Drag(target, x + 300, x, button, modifiers);
+        EXPECT_NEAR(FView->FromMs(), left, Tolerance);
+        EXPECT_NEAR(FView->ToMs(), right, Tolerance);
+    }
+
+    // No zoom narrower than a second.
+    for (int i = 0; i < 40; ++i) {
+        Wheel(plot, x, 1);
+    }
+    EXPECT_NEAR(FView->ToMs() - FView->FromMs(), TTrendsView::MIN_SPAN_MS, Tolerance);
+
+    FView->ShowWholeRange();
+    EXPECT_TRUE(FView->FollowsTheWholeRange());
+    EXPECT_EQ(FView->FromMs(), TimeOf(0));
+}
+
+TEST_F(TrendsViewTest, TheCrosshairTellsEveryValueAndStateInTheWindowsTexts) {
+    QWidget* plot = Plot(0);
+    const int x = FView->XOf(TimeOf(SAG_FROM + 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), plot->mapToGlobal(QPointF(x, 40)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    const QString text = QToolTip::text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2024-03-15 08:30:20.500\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nЗона 3: Норма, Тревога, 5,0\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nНапряжение питания (В): 13,8\n")))
+        << text.toStdString();
+    EXPECT_EQ(text, FView->TooltipAt(x));
+
+    // Off the recording there is nothing to tell.
+    FView->SetRange(TimeOf(FRAMES) + 60000, TimeOf(FRAMES) + 120000);
+    EXPECT_EQ(FView->TooltipAt(x), QString());
+    FView->SetRange(TimeOf(0) - 120000, TimeOf(0) - 60000);
+    EXPECT_EQ(FView->TooltipAt(x), QString());
+}
+
+TEST_F(TrendsViewTest, TheLegendHidesAndShowsAZone) {
+    const TTrendChartView& zones = FView->Chart(1);
+    const QList<QLegendMarker*> markers = zones.chart()->legend()->markers();
+    ASSERT_EQ(markers.size(), 6);
+    // Zone 3's line is drawn in its legend colour.
+    const QRgb colour = markers[2]->brush().color().rgb();
+    const auto drawn = [&] {
+        const QImage image = const_cast<TTrendChartView&>(zones).grab().toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = FView->PlotLeft(); x < image.width(); ++x) {
+                if (image.pixel(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(drawn());
+    const double low = zones.ValueAxis().min();
+    emit markers[2]->clicked();
+    EXPECT_FALSE(zones.SeriesVisible(2));
+    EXPECT_FALSE(drawn());
+    EXPECT_TRUE(markers[2]->isVisible());
+    // Without zone 3 the value axis no longer makes room for its sag.
+    EXPECT_GT(zones.ValueAxis().min(), low);
+    emit markers[2]->clicked();
+    EXPECT_TRUE(zones.SeriesVisible(2));
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(zones.ValueAxis().min(), low);
+}
+
+TEST(TrendsWindow, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
+    const std::string whole = TimedCapture();
+    const std::size_t cut = TTimedCapture::MAGIC.size() + 100 * (12 + 80) + 50;
+    TTrendStore store;
+    TTrendLoader loader(store);
+    Feed(loader, whole.substr(0, cut));
+    TTrendsWindow window(store, loader, QStringLiteral("cut.capture"));
+    EXPECT_EQ(store.Size(), 100u);
+    EXPECT_EQ(window.StatusText(),
+              QStringLiteral("cut.capture · Кадров: 100 · Ошибок CRC: 0 · Запись повреждена, "
+                             "показано прочитанное (до 2024-03-15 08:30:49.500): the record at "
+                             "byte 9224 is cut short: 38 of 80 bytes"));
+    EXPECT_EQ(window.View().ToMs(), static_cast<double>(Start() + 99 * SPACING_MS + 1));
+}
+
+TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    TTrendStore store;
+    TTrendLoader loader(store);
+    TTrendsSource source(loader);
+    std::string problem;
+    ASSERT_TRUE(source.OpenPort(terminal.Path(), problem)) << problem;
+    TTrendsWindow window(store, loader, terminal.Path());
+    window.Attach(source);
+    window.show();
+
+    const auto frames = Frames();
+    for (int i = 0; i < 5; ++i) {
+        const auto& frame = frames[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(terminal.Write(QByteArray(reinterpret_cast<const char*>(frame.data()), 80)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return store.Size() == static_cast<std::size_t>(i + 1); }, 5000));
+    }
+    // The charts follow the frames that came, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.View().ToMs() > static_cast<double>(store.TimeMs(4)); }, 5000));
+    EXPECT_TRUE(window.View().FollowsTheWholeRange());
+    EXPECT_FALSE(window.View().Chart(0).Points(0).empty());
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral(" · Кадров: 5 · ")));
+
+    // As in the monitor, the lost device is also told in the error box.
+    ExpectErrorBox(QStringLiteral("COM Port Error: Device lost on ") + terminal.Path() +
+                   QStringLiteral("."));
+    terminal.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.StatusText().endsWith(QStringLiteral(" · Устройство отключено")); },
+        5000))
+        << window.StatusText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(ExpectedErrorBoxesShown, 5000));
+    EXPECT_EQ(store.Size(), 5u);
+}
+
+TEST(TrendsWindow, ReadsAPipeAsTheBytesCome) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    TTrendStore store;
+    TTrendLoader loader(store);
+    TTrendsSource source(loader);
+    source.Watch(pipeEnds[0]);
+    TTrendsWindow window(store, loader, QStringLiteral("standard input"));
+    window.Attach(source);
+
+    const std::string capture = TimedCapture();
+    const std::size_t half = capture.size() / 2;
+    ASSERT_EQ(write(pipeEnds[1], capture.data(), half), static_cast<ssize_t>(half));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() >= FRAMES / 2 - 1; }, 5000));
+    EXPECT_LT(store.Size(), static_cast<std::size_t>(FRAMES));
+    ASSERT_EQ(write(pipeEnds[1], capture.data() + half, capture.size() - half),
+              static_cast<ssize_t>(capture.size() - half));
+    close(pipeEnds[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() == FRAMES; }, 5000));
+    EXPECT_TRUE(loader.Timed());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.View().ToMs() == static_cast<double>(store.TimeMs(FRAMES - 1) + 1); },
+        5000));
+    EXPECT_EQ(window.StatusText(), QStringLiteral("standard input · Кадров: 120 · Ошибок CRC: 0"));
+    close(pipeEnds[0]);
+}
+
+} // namespace
