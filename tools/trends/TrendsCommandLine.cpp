@@ -9,7 +9,7 @@
 
 const char* const TTrendsCommandLine::USAGE =
     "Usage: rxp4417-trends [OPTION]... [FILE]\n"
-    "       rxp4417-trends --port DEVICE [OPTION]...\n"
+    "  or:  rxp4417-trends --port DEVICE [OPTION]...\n"
     "Shows what an RXP4417 panel reported over time, in a window: stacked charts of\n"
     "the supply voltage, the six zones' line voltages, the GSM level and the\n"
     "temperature, and under them the zones' states and the troubles as bands, all\n"

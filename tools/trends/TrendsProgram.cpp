@@ -1,5 +1,6 @@
 #include "TrendsProgram.h"
 
+#include "CommandLineConventions.h"
 #include "DevicePath.h"
 #include "TrendLoader.h"
 #include "TrendStore.h"
@@ -102,9 +103,8 @@ int TTrendsProgram::Run(const TTrendsCommandLine& Command) {
 
     TSpan span;
     if (!AskedSpan(Command, store, span)) {
-        std::fprintf(stderr, "%s: --from must come before --to\nTry '%s --help'.\n",
-                     TTrendsCommandLine::PROGRAM, TTrendsCommandLine::PROGRAM);
-        return ExitFailure;
+        return TCommandLineConventions::UsageError(TTrendsCommandLine::PROGRAM,
+                                                   QStringLiteral("--from must come before --to"));
     }
 
     if (Command.Exports()) {

@@ -1,6 +1,7 @@
 // rxp4417-trends: the panel's values over time, from a capture or a live port.
 
 #include "Application.h"
+#include "CommandLineConventions.h"
 #include "TrendsCommandLine.h"
 #include "TrendsProgram.h"
 
@@ -15,14 +16,14 @@ int main(int argc, char* argv[]) {
         std::fputs(TTrendsCommandLine::USAGE, stdout);
         return TTrendsProgram::ExitOk;
     case TTrendsCommandLine::TAction::Version:
-        std::printf("%s %s\n", TTrendsCommandLine::PROGRAM, RXP4417_VERSION);
+        TCommandLineConventions::PrintVersion(TTrendsCommandLine::PROGRAM);
         return TTrendsProgram::ExitOk;
     case TTrendsCommandLine::TAction::Fail:
-        if (!command.Problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", TTrendsCommandLine::PROGRAM, command.Problem.c_str());
+        if (command.Problem.empty()) { // getopt has said what is wrong
+            return TCommandLineConventions::TryHelp(TTrendsCommandLine::PROGRAM);
         }
-        std::fprintf(stderr, "Try '%s --help'.\n", TTrendsCommandLine::PROGRAM);
-        return TTrendsProgram::ExitFailure;
+        return TCommandLineConventions::UsageError(TTrendsCommandLine::PROGRAM,
+                                                   QString::fromStdString(command.Problem));
     case TTrendsCommandLine::TAction::Run:
         break;
     }
