@@ -29,12 +29,13 @@ constexpr int ValueLabels = 56;
 
 TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries>& Series,
                                  bool Legend, QWidget* Parent)
-    : QChartView(Parent), FChart(new QChart), FTimeAxis(new QValueAxis), FValueAxis(new QValueAxis),
+    // The chart given at once: a view made without one makes a chart of its own, which a
+    // chart set later does not free.
+    : QChartView(new QChart, Parent), FChart(chart()), FTimeAxis(new QValueAxis), FValueAxis(new QValueAxis),
       FLines(new TTrendLinesItem), FLegend(Legend) {
     // The window's colour around the plot, white inside it.
     FChart->setBackgroundVisible(false);
     setBackgroundBrush(palette().window());
-    setChart(FChart);
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
     FChart->setMargins({});
