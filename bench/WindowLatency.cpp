@@ -1,6 +1,6 @@
 // Measures the monitor window over a real pseudo-terminal:
 //  - the time from the last byte of a frame written to the master until the
-//    window's items hold that frame's texts (p50, p99, max over many frames);
+//    window's items hold that frame's texts (p50, p99, p99.9, max over many frames);
 //  - the process's CPU time and wake-ups with the port open and no data for 10 s.
 // Runs on the offscreen platform; not a test.
 
@@ -106,8 +106,8 @@ int main(int argc, char* argv[]) {
             latencies.size() - 1,
             static_cast<std::size_t>(Fraction * static_cast<double>(latencies.size())))];
     };
-    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f max=%.3f\n", frames, at(0.50), at(0.99),
-                latencies.back());
+    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f p99.9=%.3f max=%.3f\n", frames, at(0.50),
+                at(0.99), at(0.999), latencies.back());
 
     const TUsage before = Usage();
     QTimer::singleShot(idleSeconds * 1000, &application, &QCoreApplication::quit);

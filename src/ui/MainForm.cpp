@@ -11,6 +11,7 @@
 #include "SettingsPath.h"
 #include "ZoneFrame.h"
 
+#include <QAnyStringView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <string_view>
@@ -83,11 +85,14 @@ QComboBox* MakeDropDownList(QWidget* Parent, const char* Name, int Left, int Top
     return list;
 }
 
-void SetText(QLineEdit* Edit, const std::string& Text) {
-    Edit->setText(QString::fromStdString(Text));
-}
-void SetText(QLabel* Label, const std::string& Text) {
-    Label->setText(QString::fromStdString(Text));
+// A frame's text replaces what an item shows only where it differs: an unchanged text
+// is not laid out and painted again (nor converted, nor allocated), and a selection the
+// user has made in it stays for copying.
+template <typename TItem> void ShowText(TItem* Item, const TStatusView& View) {
+    const QUtf8StringView text(View.Text.data(), static_cast<qsizetype>(View.Text.size()));
+    if (!QAnyStringView::equal(Item->text(), text)) {
+        Item->setText(text.toString());
+    }
 }
 
 } // namespace
@@ -271,24 +276,24 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
 }
 
 void TForm1::ProcessPacket() {
-    FDecoder.Decode(FAssembler.Buffer(), FTexts);
-    SetText(edTime, FTexts.Time);
+    FDecoder.Decode(FAssembler.Buffer(), FViews);
+    ShowText(edTime, FViews.Time);
     for (std::size_t i = 0; i < FZones.size(); ++i) {
-        const TZoneTexts& zone = FTexts.Zones[i];
-        SetText(FZones[i]->stState, zone.State);
-        SetText(FZones[i]->stAlarm, zone.Alarm);
-        SetText(FZones[i]->stMasked, zone.Masked);
-        SetText(FZones[i]->stVoltage, zone.Voltage);
+        const TZoneViews& zone = FViews.Zones[i];
+        ShowText(FZones[i]->stState, zone.State);
+        ShowText(FZones[i]->stAlarm, zone.Alarm);
+        ShowText(FZones[i]->stMasked, zone.Masked);
+        ShowText(FZones[i]->stVoltage, zone.Voltage);
     }
-    frameTroubleBitmask->SetValue(FTexts.Troubles);
-    SetText(edTemperature, FTexts.Temperature);
-    SetText(edModemState, FTexts.ModemState);
-    SetText(edGsmLevel, FTexts.GsmLevel);
-    SetText(edVoltage, FTexts.Voltage);
-    SetText(edTimeToEndOperation, FTexts.TimeToEndOperation);
-    SetText(edEventsInLog, FTexts.EventsInLog);
-    SetText(edState, FTexts.State);
-    SetText(edGroup1, FTexts.Group1);
-    SetText(edGroup2, FTexts.Group2);
-    SetText(edBalance, FTexts.Balance);
+    frameTroubleBitmask->SetValue(FViews.Troubles);
+    ShowText(edTemperature, FViews.Temperature);
+    ShowText(edModemState, FViews.ModemState);
+    ShowText(edGsmLevel, FViews.GsmLevel);
+    ShowText(edVoltage, FViews.Voltage);
+    ShowText(edTimeToEndOperation, FViews.TimeToEndOperation);
+    ShowText(edEventsInLog, FViews.EventsInLog);
+    ShowText(edState, FViews.State);
+    ShowText(edGroup1, FViews.Group1);
+    ShowText(edGroup2, FViews.Group2);
+    ShowText(edBalance, FViews.Balance);
 }

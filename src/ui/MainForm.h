@@ -2,7 +2,7 @@
 
 #include "FrameAssembler.h"
 #include "StatusDecoder.h"
-#include "StatusTexts.h"
+#include "StatusViews.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -95,6 +95,6 @@ private:
     TPortLister FPortLister;
     TFrameAssembler FAssembler;
     TStatusDecoder FDecoder;
-    TStatusTexts FTexts;
+    TStatusViews FViews;
     std::vector<std::uint8_t> FReceiveBuffer;
 };

@@ -324,6 +324,30 @@ TEST_F(MainWindow, FrameFillsEveryItemAndTheTickShowsTheCounters) {
     EXPECT_EQ(Form->edTime->text(), QStringLiteral("07:05:00 09/03/2009"));
 }
 
+// A frame rewrites only the texts it changes, so what the user has selected in a value
+// that stays the same is still selected, ready to copy, while the frames keep coming.
+TEST_F(MainWindow, ASelectionInAnUnchangedValueOutlastsTheNextFrames) {
+    CreateWindow();
+    TStatusFields f;
+    f.Seconds = 1;
+    f.BalanceLength = 6;
+    f.BalanceText = {'1', '2', '3', ',', '4', '5', 0};
+    Feed(FrameOf(f));
+    Form->edBalance->setSelection(0, 3);
+    ASSERT_EQ(Form->edBalance->selectedText(), QStringLiteral("123"));
+
+    for (std::uint8_t second = 2; second < 5; ++second) {
+        f.Seconds = second;
+        Feed(FrameOf(f));
+    }
+    EXPECT_EQ(Form->edTime->text(), QStringLiteral("00:00:04 00/00/2000"));
+    EXPECT_EQ(Form->edBalance->selectedText(), QStringLiteral("123"));
+
+    f.BalanceText[0] = '9';
+    Feed(FrameOf(f));
+    EXPECT_EQ(Form->edBalance->text(), QStringLiteral("923,45"));
+}
+
 TEST_F(MainWindow, FailureInAHandlerIsShownAndTheProgramGoesOn) {
     CreateWindow(); // no ports listed: the connect attempt uses an empty name
     Form->show();
