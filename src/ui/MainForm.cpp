@@ -9,6 +9,7 @@
 #include "PanelTables.h"
 #include "PortList.h"
 #include "SettingsPath.h"
+#include "ValueEdit.h"
 #include "ZoneFrame.h"
 
 #include <QAnyStringView>
@@ -66,10 +67,9 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, const QS
 
 // Read-only, on the window's background, so that the values read like labels.
 QLineEdit* MakeEdit(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-    auto* edit = new QLineEdit(Parent);
+    auto* edit = new TValueEdit(Parent);
     edit->setObjectName(QLatin1String(Name));
     edit->setGeometry(Left, Top, Width, Height);
-    edit->setReadOnly(true);
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     edit->setPalette(palette);
