@@ -1,5 +1,6 @@
 #include "CheckBox.h"
 #include "GroupBox.h"
+#include "ValueEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,14 +18,23 @@ namespace {
 // check boxes in it, as the monitor has them: either the plain Qt kinds or the kinds
 // that draw themselves once.
 struct TWindow {
-    TWindow(QGroupBox* Group, QCheckBox* First, QCheckBox* Second)
-        : Window(std::make_unique<QWidget>()), Box(Group), Checks{First, Second} {
-        Window->resize(320, 260);
+    TWindow(QGroupBox* Group, QCheckBox* First, QCheckBox* Second, QLineEdit* Value,
+            QLineEdit* Outside)
+        : Window(std::make_unique<QWidget>()), Box(Group), Checks{First, Second}, Edit(Value),
+          OnWindow(Outside) {
+        Window->resize(320, 300);
         Box->setParent(Window.get());
         Box->setGeometry(16, 16, 273, 225);
-        Edit = new QLineEdit(Box);
-        Edit->setReadOnly(true);
+        for (QLineEdit* edit : {Edit, OnWindow}) {
+            edit->setReadOnly(true);
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+        }
+        Edit->setParent(Box);
         Edit->setGeometry(24, 28, 185, 21);
+        OnWindow->setParent(Window.get());
+        OnWindow->setGeometry(16, 260, 145, 21);
         auto* column = new QWidget(Box);
         column->setGeometry(16, 60, 233, 60);
         for (int i = 0; i < 2; ++i) {
@@ -38,7 +48,8 @@ struct TWindow {
     std::unique_ptr<QWidget> Window;
     QGroupBox* Box;
     QCheckBox* Checks[2];
-    QLineEdit* Edit = nullptr;
+    QLineEdit* Edit;
+    QLineEdit* OnWindow;
 };
 
 class DrawnOnce : public testing::Test {
@@ -59,10 +70,10 @@ protected:
 
     TWindow FPlain{new QGroupBox(QStringLiteral("Состояние модема")),
                    new QCheckBox(QStringLiteral("Нет сигнала GSM")),
-                   new QCheckBox(QStringLiteral("Ошибка GPRS"))};
+                   new QCheckBox(QStringLiteral("Ошибка GPRS")), new QLineEdit, new QLineEdit};
     TWindow FCached{new TGroupBox(QStringLiteral("Состояние модема")),
                     new TCheckBox(QStringLiteral("Нет сигнала GSM")),
-                    new TCheckBox(QStringLiteral("Ошибка GPRS"))};
+                    new TCheckBox(QStringLiteral("Ошибка GPRS")), new TValueEdit, new TValueEdit};
 };
 
 // The pictures kept are the boxes as they draw themselves: after every change that
@@ -70,9 +81,15 @@ protected:
 TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     ExpectSamePicture("at first");
 
-    FPlain.Edit->setText(QStringLiteral("Рабочий режим"));
-    FCached.Edit->setText(QStringLiteral("Рабочий режим"));
-    ExpectSamePicture("with a text inside");
+    for (TWindow* window : {&FPlain, &FCached}) {
+        window->Edit->setText(QStringLiteral("Рабочий режим"));
+        window->OnWindow->setText(QStringLiteral("Поставлена под охрану"));
+    }
+    ExpectSamePicture("with texts");
+
+    FPlain.OnWindow->setSelection(2, 8);
+    FCached.OnWindow->setSelection(2, 8);
+    ExpectSamePicture("with a selection");
 
     FPlain.Box->setTitle(QStringLiteral("Состояние централи"));
     FCached.Box->setTitle(QStringLiteral("Состояние централи"));
