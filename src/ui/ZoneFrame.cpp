@@ -1,6 +1,7 @@
 #include "ZoneFrame.h"
 
 #include "FailureHandler.h"
+#include "StaticText.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -28,15 +29,11 @@ TframeZone::TframeZone(QWidget* Parent) : QFrame(Parent) {
 }
 
 QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool SunkenBorder) {
-    auto* text = new QLabel(this);
+    QLabel* text = SunkenBorder ? new TStaticText(this) : new QLabel(this);
     text->setObjectName(QLatin1String(Name));
     text->setGeometry(0, Top, TEXT_WIDTH, Height);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(false);
-    if (SunkenBorder) {
-        text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        text->setLineWidth(1);
-    }
     AnchorToRight(text);
     return text;
 }

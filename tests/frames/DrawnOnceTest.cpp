@@ -1,10 +1,12 @@
 #include "CheckBox.h"
 #include "GroupBox.h"
+#include "StaticText.h"
 #include "ValueEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -19,9 +21,9 @@ namespace {
 // that draw themselves once.
 struct TWindow {
     TWindow(QGroupBox* Group, QCheckBox* First, QCheckBox* Second, QLineEdit* Value,
-            QLineEdit* Outside)
+            QLineEdit* Outside, QLabel* Zone)
         : Window(std::make_unique<QWidget>()), Box(Group), Checks{First, Second}, Edit(Value),
-          OnWindow(Outside) {
+          OnWindow(Outside), ZoneText(Zone) {
         Window->resize(320, 300);
         Box->setParent(Window.get());
         Box->setGeometry(16, 16, 273, 225);
@@ -35,6 +37,13 @@ struct TWindow {
         Edit->setGeometry(24, 28, 185, 21);
         OnWindow->setParent(Window.get());
         OnWindow->setGeometry(16, 260, 145, 21);
+        // In a frame of its own, as a zone's texts are.
+        auto* zone = new QWidget(Box);
+        zone->setGeometry(16, 130, 87, 60);
+        ZoneText->setParent(zone);
+        ZoneText->setGeometry(0, 24, 76, 19);
+        ZoneText->setAlignment(Qt::AlignCenter);
+        ZoneText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         auto* column = new QWidget(Box);
         column->setGeometry(16, 60, 233, 60);
         for (int i = 0; i < 2; ++i) {
@@ -50,6 +59,7 @@ struct TWindow {
     QCheckBox* Checks[2];
     QLineEdit* Edit;
     QLineEdit* OnWindow;
+    QLabel* ZoneText;
 };
 
 class DrawnOnce : public testing::Test {
@@ -70,10 +80,16 @@ protected:
 
     TWindow FPlain{new QGroupBox(QStringLiteral("Состояние модема")),
                    new QCheckBox(QStringLiteral("Нет сигнала GSM")),
-                   new QCheckBox(QStringLiteral("Ошибка GPRS")), new QLineEdit, new QLineEdit};
+                   new QCheckBox(QStringLiteral("Ошибка GPRS")),
+                   new QLineEdit,
+                   new QLineEdit,
+                   new QLabel};
     TWindow FCached{new TGroupBox(QStringLiteral("Состояние модема")),
                     new TCheckBox(QStringLiteral("Нет сигнала GSM")),
-                    new TCheckBox(QStringLiteral("Ошибка GPRS")), new TValueEdit, new TValueEdit};
+                    new TCheckBox(QStringLiteral("Ошибка GPRS")),
+                    new TValueEdit,
+                    new TValueEdit,
+                    new TStaticText};
 };
 
 // The pictures kept are the boxes as they draw themselves: after every change that
@@ -86,6 +102,13 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
         window->OnWindow->setText(QStringLiteral("Поставлена под охрану"));
     }
     ExpectSamePicture("with texts");
+
+    // A zone's texts in turn, each shown again once it has a picture.
+    for (const char* text : {"Норма", "", "12.5", "Обрыв", "Норма", "12.5"}) {
+        FPlain.ZoneText->setText(QString::fromUtf8(text));
+        FCached.ZoneText->setText(QString::fromUtf8(text));
+        ExpectSamePicture(text);
+    }
 
     FPlain.OnWindow->setSelection(2, 8);
     FCached.OnWindow->setSelection(2, 8);
