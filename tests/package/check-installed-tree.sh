@@ -1,8 +1,8 @@
 #!/bin/sh
 # The installed tree, staged in a temporary folder: every program has a manual
-# page that man reads without a warning and every page a program; the desktop
-# entry passes desktop-file-validate, starts an installed program and names an
-# installed icon, scalable and 48 px.
+# page that man reads without a warning and every page a program; a service
+# starts an installed program; the desktop entry passes desktop-file-validate,
+# starts an installed program and names an installed icon, scalable and 48 px.
 set -eu
 build=$1
 stage=$(mktemp -d)
@@ -29,6 +29,13 @@ done
 for page in "$root"/share/man/man1/*.1.gz; do
     name=$(basename "$page" .1.gz)
     [ -x "$root/bin/$name" ] || complain "$name.1.gz: no program of that name is installed"
+done
+
+# A service names its program where the installation put it, whatever the prefix.
+for unit in "$root"/lib/systemd/system/*.service; do
+    [ -e "$unit" ] || continue
+    program=$(sed -n 's/^ExecStart=[-@:+!]*\([^ ]*\).*/\1/p' "$unit")
+    [ -x "$stage$program" ] || complain "$(basename "$unit"): ExecStart=$program is not installed"
 done
 
 desktop=$root/share/applications/rxp4417-monitor.desktop
