@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTest>
-#include <QToolTip>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -191,13 +190,17 @@ TEST_F(TrendsViewTest, TheCrosshairTellsEveryValueAndStateInTheWindowsTexts) {
     QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), plot->mapToGlobal(QPointF(x, 40)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
-    const QString text = QToolTip::text();
+    const QString text = FView->ShownTooltip();
     EXPECT_TRUE(text.startsWith(QStringLiteral("2024-03-15 08:30:20.500\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nЗона 3: Норма, Тревога, 5,0\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nНапряжение питания (В): 13,8\n")))
         << text.toStdString();
     EXPECT_EQ(text, FView->TooltipAt(x));
+    // Left again, or pressed, it goes.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    EXPECT_EQ(FView->ShownTooltip(), QString());
 
     // Off the recording there is nothing to tell.
     FView->SetRange(TimeOf(FRAMES) + 60000, TimeOf(FRAMES) + 120000);

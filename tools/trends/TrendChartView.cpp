@@ -31,14 +31,16 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
                                  bool Legend, QWidget* Parent)
     // The chart given at once: a view made without one makes a chart of its own, which a
     // chart set later does not free.
-    : QChartView(new QChart, Parent), FChart(chart()), FTimeAxis(new QValueAxis), FValueAxis(new QValueAxis),
-      FLines(new TTrendLinesItem), FLegend(Legend) {
+    : QChartView(new QChart, Parent), FChart(chart()), FTimeAxis(new QValueAxis),
+      FValueAxis(new QValueAxis), FLines(new TTrendLinesItem), FLegend(Legend) {
     // The window's colour around the plot, white inside it.
     FChart->setBackgroundVisible(false);
     setBackgroundBrush(palette().window());
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
     FChart->setMargins({});
+    // The value labels in the user's locale, as every other number of the window.
+    FChart->setLocalizeNumbers(true);
     FChart->layout()->setContentsMargins(0, 0, 0, 0);
 
     // The time axis only carries the series; its grid is drawn with the lines.
@@ -49,6 +51,8 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     small.setPointSizeF(small.pointSizeF() * 0.85);
     FValueAxis->setLabelsFont(small);
     FValueAxis->setGridLineVisible(false);
+    // The labels have the gutter's room, which the axis does not measure.
+    FValueAxis->setTruncateLabels(false);
     FValueAxis->setLineVisible(false);
     FChart->addAxis(FTimeAxis, Qt::AlignBottom);
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
@@ -177,6 +181,12 @@ void TTrendChartView::PlacePlotArea() {
     const QRectF plot(FGutter, Top, std::max(1, width() - FGutter - FRight),
                       std::max(1, height() - Top - Bottom));
     FChart->setPlotArea(plot);
+    // A chart lays out its axes again only when their range changes: the value labels would
+    // stay where the plot area was before.
+    const double low = FValueAxis->min();
+    const double high = FValueAxis->max();
+    FValueAxis->setRange(low, high + 1);
+    FValueAxis->setRange(low, high);
     FLines->SetPlot(plot);
     FTitle->setPos(6, Top - 2);
     if (FLegend) {

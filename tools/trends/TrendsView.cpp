@@ -11,10 +11,10 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRubberBand>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -59,7 +59,7 @@ const QColor ZoneColors[TStatusFields::ZONE_COUNT] = {QColor(31, 119, 180),  QCo
 
 TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
     : QWidget(Parent), FStore(Store), FTooltip(QLocale().decimalPoint().toStdString()),
-      FBands(new TTrendBandView(this)) {
+      FBands(new TTrendBandView(this)), FTip(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,6 +97,15 @@ TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
     }
     FBands->SetMargins(FGutter, RightMargin);
     setMinimumSize(FGutter + 200, 480);
+
+    // Looks like a tool tip, stays out of the mouse's way.
+    FTip->setAutoFillBackground(true);
+    FTip->setBackgroundRole(QPalette::ToolTipBase);
+    FTip->setForegroundRole(QPalette::ToolTipText);
+    FTip->setFrameShape(QFrame::Box);
+    FTip->setMargin(4);
+    FTip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FTip->hide();
     ShowWholeRange();
 }
 
@@ -271,7 +280,7 @@ bool TTrendsView::HandleMouse(QWidget* Target, QEvent* Event) {
             FRubberBand->setGeometry(std::min(x, FDragX), 0, std::abs(x - FDragX) + 1,
                                      Target->height());
         } else {
-            ShowCrosshair(x, mouse->globalPosition().toPoint(), Target);
+            ShowCrosshair(x, Target->mapTo(this, mouse->position().toPoint()));
         }
         return true;
     }
@@ -312,7 +321,11 @@ void TTrendsView::PanBy(int Pixels) {
     SetRange(FFromMs - shift, FToMs - shift);
 }
 
-void TTrendsView::ShowCrosshair(int X, const QPoint& GlobalPos, QWidget* Target) {
+QString TTrendsView::ShownTooltip() const {
+    return FTip->isVisible() ? FTip->text() : QString();
+}
+
+void TTrendsView::ShowCrosshair(int X, const QPoint& Pointer) {
     const QString text = TooltipAt(X);
     if (text.isEmpty()) {
         HideCrosshair();
@@ -322,7 +335,21 @@ void TTrendsView::ShowCrosshair(int X, const QPoint& GlobalPos, QWidget* Target)
         chart->SetCrosshair(X);
     }
     FBands->SetCrosshair(X);
-    QToolTip::showText(GlobalPos + QPoint(16, 16), text, Target);
+    FTip->setText(text);
+    FTip->adjustSize();
+    // Below and right of the pointer; on its other side where the view would cut it off.
+    constexpr int Offset = 16;
+    int left = Pointer.x() + Offset;
+    int top = Pointer.y() + Offset;
+    if (left + FTip->width() > width()) {
+        left = std::max(0, Pointer.x() - Offset - FTip->width());
+    }
+    if (top + FTip->height() > height()) {
+        top = std::max(0, Pointer.y() - Offset - FTip->height());
+    }
+    FTip->move(left, top);
+    FTip->raise();
+    FTip->show();
 }
 
 void TTrendsView::HideCrosshair() {
@@ -330,5 +357,5 @@ void TTrendsView::HideCrosshair() {
         chart->SetCrosshair(-1);
     }
     FBands->SetCrosshair(-1);
-    QToolTip::hideText();
+    FTip->hide();
 }

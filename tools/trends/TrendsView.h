@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+class QLabel;
 class QRubberBand;
 class TTrendBandView;
 class TTrendChartView;
@@ -52,6 +53,8 @@ public:
     std::optional<std::size_t> FrameAt(double TimeMs) const;
     // What the crosshair at X tells; empty off the recording.
     QString TooltipAt(int X) const;
+    // The crosshair's texts on show beside the pointer; empty while hidden.
+    QString ShownTooltip() const;
 
     const TTrendChartView& Chart(int Index) const {
         return *FCharts[static_cast<std::size_t>(Index)];
@@ -67,7 +70,7 @@ private:
     bool HandleMouse(QWidget* Target, QEvent* Event);
     void Zoom(double Factor, double AnchorMs);
     void PanBy(int Pixels);
-    void ShowCrosshair(int X, const QPoint& GlobalPos, QWidget* Target);
+    void ShowCrosshair(int X, const QPoint& Pointer);
     void HideCrosshair();
     void ApplyRange(double FromMs, double ToMs);
 
@@ -86,4 +89,7 @@ private:
     TDrag FDrag = TDrag::None;
     int FDragX = 0;
     QRubberBand* FRubberBand = nullptr;
+    // The crosshair's texts: a label of the view's own rather than a tool tip, which is a
+    // window of its own that the window system may place, delay or refuse.
+    QLabel* FTip;
 };
