@@ -2,7 +2,8 @@
 // with the simulator, then read into the window as the program does:
 //  - open and show all: from opening the capture to the window painted with the whole day;
 //  - zoom and pan: each step (a wheel notch, a drag of 100 pixels, a rubber band) from the
-//    mouse event to the window painted again (p50 and max);
+//    mouse event to the window painted again (p50 and max); the same for the crosshair
+//    following the pointer;
 //  - memory: the process's peak resident size with the day shown, and the store's own share.
 // Runs on the offscreen platform; pin it to one core (taskset -c 2 ...). Not a test.
 // Run: rxp4417-trends-bench [FRAMES]
@@ -106,6 +107,7 @@ int main(int argc, char* argv[]) {
     TSteps zoom;
     TSteps pan;
     TSteps band;
+    TSteps hover;
     const auto step = [&](TSteps& Steps, QEvent&& Event) {
         const auto start = Clock::now();
         QCoreApplication::sendEvent(plot, &Event);
@@ -137,6 +139,10 @@ int main(int argc, char* argv[]) {
         step(zoom, wheel(-1));
     }
     window.WholeRange().trigger();
+    // The crosshair and its texts following the pointer across the whole day.
+    for (int x = 0; x < 400; x += 8) {
+        step(hover, mouse(QEvent::MouseMove, middle + QPointF(x - 200, 0), Qt::NoButton));
+    }
     step(band, mouse(QEvent::MouseButtonPress, middle, Qt::RightButton));
     step(band, mouse(QEvent::MouseButtonRelease, middle + QPointF(40, 0), Qt::RightButton));
 
@@ -151,7 +157,9 @@ int main(int argc, char* argv[]) {
     std::printf("| Pan by dragging, %zu steps: p50 / max | <= 30 ms | %.1f / %.1f ms |\n",
                 pan.Ms.size(), pan.Median(), pan.Max());
     std::printf("| Rubber band, press and release: max | <= 30 ms | %.1f ms |\n", band.Max());
-    std::printf("| Peak memory with the day shown (Qt and the window alone: %.0f MB) | <= 100 MB "
+    std::printf("| Crosshair and its texts, %zu pointer moves: p50 / max | | %.1f / %.1f ms |\n",
+                hover.Ms.size(), hover.Median(), hover.Max());
+    std::printf("| Peak memory with the day shown (before reading: %.0f MB) | <= 100 MB "
                 "| %.0f MB |\n",
                 baseMb, MemoryMb("VmHWM"));
     std::printf("| The frames' store | | %.1f MB (%.1f bytes a frame) |\n",

@@ -38,6 +38,7 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     setBackgroundBrush(palette().window());
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     FChart->setMargins({});
     // The value labels in the user's locale, as every other number of the window.
     FChart->setLocalizeNumbers(true);

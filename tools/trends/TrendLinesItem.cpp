@@ -63,7 +63,9 @@ void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, 
         Painter->restore();
         return;
     }
-    Painter->setClipRect(FPlot);
+    // Within the part of the view being painted: the view paints only what changed, and
+    // the items above this one only there.
+    Painter->setClipRect(FPlot, Qt::IntersectClip);
     const double xScale = FPlot.width() / (FXTo - FXFrom);
     const double yScale = FPlot.height() / (FYTo - FYFrom);
 
@@ -95,7 +97,6 @@ void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, 
         Painter->setPen(pen);
         Painter->drawPolyline(FPixels);
     }
-    Painter->setClipping(false);
     QPen border(BorderColor);
     border.setCosmetic(true);
     Painter->setPen(border);
