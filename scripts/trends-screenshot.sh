@@ -28,10 +28,10 @@ DISPLAY=:$(cat "$scratch/display")
 export DISPLAY
 
 # Half an hour of the demonstration, a frame a second, a few frames damaged on the line.
-"$build/tools/sim/rxp4417-sim" --output "$scratch/demo.capture" --timed --count 1800 \
+"$build/tools/sim/rxp4417-sim" --output "$scratch/panel.capture" --timed --count 1800 \
     --interval 1000 --seed 4417 --corrupt 0.002 2>/dev/null
 # The window's texts with the decimal comma, as a Russian desktop shows them.
-LANG=ru_RU.UTF-8 "$build/tools/trends/rxp4417-trends" "$scratch/demo.capture" 2>/dev/null &
+(cd "$scratch" && LANG=ru_RU.UTF-8 exec "$build/tools/trends/rxp4417-trends" panel.capture 2>/dev/null) &
 pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --class rxp4417-trends | head -n 1)
 sleep 1
