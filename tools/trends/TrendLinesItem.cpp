@@ -1,5 +1,7 @@
 #include "TrendLinesItem.h"
 
+#include "FailureHandler.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -13,7 +15,6 @@ const QColor BorderColor(160, 160, 160);
 } // namespace
 
 TTrendLinesItem::TTrendLinesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) {
-    setFlag(ItemClipsToShape, false);
 }
 
 void TTrendLinesItem::SetPlot(const QRectF& Plot) {
@@ -56,29 +57,35 @@ void TTrendLinesItem::SetLineVisible(int Line, bool Visible) {
 }
 
 void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    Painter->save();
-    Painter->setRenderHint(QPainter::Antialiasing, false);
-    Painter->fillRect(FPlot, Qt::white);
-    if (!(FXTo > FXFrom) || !(FYTo > FYFrom)) {
+    CatchAtQtBoundary([&] {
+        Painter->save();
+        Paint(*Painter);
         Painter->restore();
+    });
+}
+
+void TTrendLinesItem::Paint(QPainter& Painter) {
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.fillRect(FPlot, Qt::white);
+    if (!(FXTo > FXFrom) || !(FYTo > FYFrom)) {
         return;
     }
     // Within the part of the view being painted: the view paints only what changed, and
     // the items above this one only there.
-    Painter->setClipRect(FPlot, Qt::IntersectClip);
+    Painter.setClipRect(FPlot, Qt::IntersectClip);
     const double xScale = FPlot.width() / (FXTo - FXFrom);
     const double yScale = FPlot.height() / (FYTo - FYFrom);
 
     QPen grid(GridColor);
     grid.setCosmetic(true);
-    Painter->setPen(grid);
+    Painter.setPen(grid);
     for (const double tick : FTicks) {
         const double x = FPlot.left() + (tick - FXFrom) * xScale;
-        Painter->drawLine(QPointF(x, FPlot.top()), QPointF(x, FPlot.bottom()));
+        Painter.drawLine(QPointF(x, FPlot.top()), QPointF(x, FPlot.bottom()));
     }
     for (int line = 1; line + 1 < FValueLines; ++line) {
         const double y = FPlot.top() + FPlot.height() * line / (FValueLines - 1);
-        Painter->drawLine(QPointF(FPlot.left(), y), QPointF(FPlot.right(), y));
+        Painter.drawLine(QPointF(FPlot.left(), y), QPointF(FPlot.right(), y));
     }
 
     for (const TLine& line : FLines) {
@@ -94,13 +101,12 @@ void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, 
         }
         QPen pen(line.Color);
         pen.setCosmetic(true); // one pixel, the fast way
-        Painter->setPen(pen);
-        Painter->drawPolyline(FPixels);
+        Painter.setPen(pen);
+        Painter.drawPolyline(FPixels);
     }
     QPen border(BorderColor);
     border.setCosmetic(true);
-    Painter->setPen(border);
-    Painter->setBrush(Qt::NoBrush);
-    Painter->drawRect(FPlot.adjusted(0, 0, -1, -1));
-    Painter->restore();
+    Painter.setPen(border);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRect(FPlot.adjusted(0, 0, -1, -1));
 }

@@ -37,6 +37,8 @@ public:
     void paint(QPainter* Painter, const QStyleOptionGraphicsItem* Option, QWidget* Widget) override;
 
 private:
+    void Paint(QPainter& Painter);
+
     struct TLine {
         std::vector<QPointF> Points;
         QColor Color;
