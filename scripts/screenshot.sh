@@ -8,24 +8,8 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 out=${1:-$top/docs/monitor.png}
-for tool in Xvfb xwd xdotool /usr/bin/convert; do
-    command -v "$tool" >/dev/null ||
-        { echo "$0: $tool is missing: apt-get install xvfb x11-apps xdotool imagemagick" >&2; exit 1; }
-done
-
-scratch=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT INT TERM
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" 2>/dev/null &
-pids="$pids $!"
-until [ -s "$scratch/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$scratch/display")
-export DISPLAY
+screen=1280x1024
+. "$top/scripts/virtual-display.sh"
 
 # Half a second a frame: 16 start-up frames, then the demonstration's minute, whose
 # steps 33 and 34 have the GPRS error (trouble 9), zone 5's line open, zone 4

@@ -1,5 +1,8 @@
 #include "PortDiagnosis.h"
 
+#include "ComPort.h"
+#include "ComPortErrors.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -230,4 +233,16 @@ QString TPortDiagnosis::Reason(const TFacts& Facts, const QString& ComponentMess
         return SystemError(Facts.OpenError);
     }
     return ComponentMessage;
+}
+
+bool TPortDiagnosis::Open(TComPort& Port, const QString& DevicePath, std::string& Problem) {
+    Port.Port = DevicePath;
+    try {
+        Port.SetConnected(true);
+    } catch (const EComPortExt& Error) {
+        const QString reason = Reason(Probe(DevicePath), QString::fromUtf8(Error.what()));
+        Problem = ("cannot open " + DevicePath + ": " + reason).toStdString();
+        return false;
+    }
+    return true;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <string>
 #include <sys/types.h>
+
+class TComPort;
 
 // Why a serial device could not be opened, in words a user can act on. The serial component
 // only says that the open failed ("Unable to open com port"), which is what the window shows;
@@ -39,6 +42,10 @@ public:
     // ComponentMessage is the serial component's own message, given when the facts show
     // nothing wrong (the device opened and was free when looked at).
     static QString Reason(const TFacts& Facts, const QString& ComponentMessage);
+
+    // Opens Port on DevicePath for a program of the command line: true, or false with Problem
+    // saying why, "cannot open /dev/ttyUSB0: no such device".
+    static bool Open(TComPort& Port, const QString& DevicePath, std::string& Problem);
 
     // The live process named by the UUCP-style lock file that Qt SerialPort and terminal
     // programs keep while they hold a port (/var/lock/LCK..ttyUSB0; a device below /dev/pts

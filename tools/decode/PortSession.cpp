@@ -2,7 +2,6 @@
 
 #include "CaptureDecoder.h"
 #include "CaptureRecorder.h"
-#include "ComPortErrors.h"
 #include "ConsoleApplication.h"
 #include "FailureHandler.h"
 #include "PortDiagnosis.h"
@@ -45,13 +44,7 @@ TPortSession::~TPortSession() {
 }
 
 bool TPortSession::Open(const QString& DevicePath, std::string& Problem) {
-    FPort.Port = DevicePath;
-    try {
-        FPort.SetConnected(true);
-    } catch (const EComPortExt& Error) {
-        const QString reason = TPortDiagnosis::Reason(TPortDiagnosis::Probe(DevicePath),
-                                                      QString::fromUtf8(Error.what()));
-        Problem = ("cannot open " + DevicePath + ": " + reason).toStdString();
+    if (!TPortDiagnosis::Open(FPort, DevicePath, Problem)) {
         return false;
     }
     FOpenedAt = std::chrono::steady_clock::now();

@@ -1,6 +1,5 @@
 #include "TrendsSource.h"
 
-#include "ComPortErrors.h"
 #include "FailureHandler.h"
 #include "PortDiagnosis.h"
 #include "TrendLoader.h"
@@ -33,16 +32,7 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
 TTrendsSource::~TTrendsSource() = default;
 
 bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
-    FPort.Port = DevicePath;
-    try {
-        FPort.SetConnected(true);
-    } catch (const EComPortExt& Error) {
-        const QString reason = TPortDiagnosis::Reason(TPortDiagnosis::Probe(DevicePath),
-                                                      QString::fromUtf8(Error.what()));
-        Problem = ("cannot open " + DevicePath + ": " + reason).toStdString();
-        return false;
-    }
-    return true;
+    return TPortDiagnosis::Open(FPort, DevicePath, Problem);
 }
 
 void TTrendsSource::Watch(int Fd) {
