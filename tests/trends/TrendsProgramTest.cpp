@@ -24,7 +24,7 @@ struct TRun {
 
 // Runs the built program in Dir, on the offscreen platform unless Environment says otherwise.
 TRun RunTrends(const QTemporaryDir& Dir, const QStringList& Args,
-               const QStringList& Environment = {}) {
+               const QStringList& Environment = {}, const QString& Stdin = QProcess::nullDevice()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // A session's own runtime folder, which Qt expects (a test may run where there is none).
@@ -41,7 +41,7 @@ TRun RunTrends(const QTemporaryDir& Dir, const QStringList& Args,
     }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(Dir.path());
-    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardInputFile(Stdin);
     process.start(QStringLiteral(RXP4417_TRENDS), Args);
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -102,6 +102,25 @@ TEST(TrendsProgram, DrawsAPngAndAnSvgOfTheSizeAskedWithoutADisplay) {
         QSvgRenderer(dir.filePath(QStringLiteral("morning.svg"))).render(&painter);
     }
     ExpectDrawn(drawn);
+}
+
+TEST(TrendsProgram, ReadsStandardInputGivenAsDash) {
+    const QTemporaryDir dir;
+    const QString capture =
+        Write(dir, QStringLiteral("morning.capture"), TrendScenario::TimedCapture());
+    const TRun run =
+        RunTrends(dir,
+                  {QStringLiteral("--png"), QStringLiteral("in.png"), QStringLiteral("--size"),
+                   QStringLiteral("600x500"), QStringLiteral("-")},
+                  {}, capture);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QImage fromInput(dir.filePath(QStringLiteral("in.png")));
+    ExpectDrawn(fromInput);
+    ASSERT_EQ(RunTrends(dir, {QStringLiteral("--png"), QStringLiteral("file.png"),
+                              QStringLiteral("--size"), QStringLiteral("600x500"), capture})
+                  .ExitCode,
+              0);
+    EXPECT_EQ(fromInput, QImage(dir.filePath(QStringLiteral("file.png"))));
 }
 
 TEST(TrendsProgram, FromAndToNarrowTheImage) {

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolBar>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -42,6 +43,11 @@ void Feed(TTrendLoader& Loader, const std::string& Capture) {
 // Times are some 1.7e12 ms: a double holds them to a fraction of a microsecond.
 constexpr double Tolerance = 0.001;
 
+// The time at which frame Index of the scenario came.
+double TimeOf(int Index) {
+    return static_cast<double>(Start() + Index * SPACING_MS);
+}
+
 double Seconds(std::int64_t FrameIndex) {
     return static_cast<double>(FrameIndex * SPACING_MS) / 1000;
 }
@@ -59,8 +65,6 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    // The time at which frame Index came.
-    double TimeOf(int Index) const { return static_cast<double>(Start() + Index * SPACING_MS); }
     QWidget* Plot(int Chart) const {
         return FView->findChildren<TTrendChartView*>().at(Chart)->viewport();
     }
@@ -253,6 +257,26 @@ TEST(TrendsWindow, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
                              "показано прочитанное (до 2024-03-15 08:30:49.500): the record at "
                              "byte 9224 is cut short: 38 of 80 bytes"));
     EXPECT_EQ(window.View().ToMs(), static_cast<double>(Start() + 99 * SPACING_MS + 1));
+}
+
+TEST(TrendsWindow, TheHomeKeyAndTheButtonShowTheWholeRange) {
+    TTrendStore store;
+    TTrendLoader loader(store);
+    Feed(loader, TimedCapture());
+    TTrendsWindow window(store, loader, QStringLiteral("morning.capture"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const double whole = window.View().ToMs() - window.View().FromMs();
+    window.View().SetRange(TimeOf(10), TimeOf(20));
+    QTest::keyClick(&window, Qt::Key_Home);
+    EXPECT_TRUE(window.View().FollowsTheWholeRange());
+    EXPECT_EQ(window.View().ToMs() - window.View().FromMs(), whole);
+
+    window.View().SetRange(TimeOf(10), TimeOf(20));
+    QWidget* button = window.findChild<QToolBar*>()->widgetForAction(&window.WholeRange());
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(window.View().FollowsTheWholeRange());
 }
 
 TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
