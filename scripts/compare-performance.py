@@ -296,14 +296,31 @@ def measure_startup(program, args, cores, display_number):
 
 
 def run_timed(command, core):
-    """Wall seconds, CPU seconds and peak resident MB of one run of command."""
+    """Wall seconds, CPU seconds and peak resident MB of one run of command.
+
+    The peak is read from the program itself while it runs (VmHWM): the resource
+    usage a parent gets back also counts the pages of the forked parent before exec.
+    """
     started = time.monotonic()
     process = subprocess.Popen(["taskset", "-c", core] + command, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    peak_kb = 0
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid != 0:
+            break
+        try:
+            with open(f"/proc/{process.pid}/status") as proc_status:
+                found = re.search(r"VmHWM:\s+(\d+)", proc_status.read())
+            if found:
+                peak_kb = max(peak_kb, int(found.group(1)))
+        except FileNotFoundError:
+            pass
+        time.sleep(0.01)
+    process.returncode = status
     if status != 0:
         fail(f"{' '.join(command)} failed")
-    return (time.monotonic() - started, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024)
+    return (time.monotonic() - started, usage.ru_utime + usage.ru_stime, peak_kb / 1024)
 
 
 def measure_decoder(args, scratch, core):

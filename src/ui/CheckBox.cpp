@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <utility>
+
 TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
     // Every pixel of the box comes from its picture, what lies beneath included.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,7 +49,8 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
     painter.setPen(palette().color(foregroundRole()));
     painter.setBackground(palette().brush(backgroundRole()));
     style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
-    return picture;
+    painter.end();
+    return TGroupBox::Opaque(std::move(picture));
 }
 
 void TCheckBox::changeEvent(QEvent* Event) {

@@ -2,14 +2,16 @@
 
 #include "FailureHandler.h"
 
-#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
+
+#include <utility>
 
 TGroupBox::TGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, Parent) {
-    // Every pixel of the box comes from the picture, the window's background included.
+    // The box paints the window's background beneath itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -26,64 +28,50 @@ const TGroupBox* TGroupBox::Above(const QWidget* Child) {
 TGroupBox::TBackdropKey TGroupBox::BackdropKey(const QWidget* Child) {
     const TGroupBox* box = Above(Child);
     if (box == nullptr) {
-        const QWidget* window = Child->parentWidget() != nullptr ? Child->parentWidget() : Child;
-        return {window, window->palette().color(window->backgroundRole()).rgba64(), Child->rect()};
+        return {Child->parentWidget(), Child->rect(), {}, {}};
     }
-    // Drawing it first, so that its version is the one Backdrop would use.
-    const_cast<TGroupBox*>(box)->Picture();
-    return {box, box->FPictureVersion, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size())};
+    return {box, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size()), box->size(), box->title()};
 }
 
 QImage TGroupBox::Backdrop(const QWidget* Child) {
-    const TGroupBox* box = Above(Child);
     const qreal ratio = Child->devicePixelRatioF();
+    const TGroupBox* box = Above(Child);
     if (box == nullptr) {
+        // With room for shades of alpha, to draw on as the child's own painting is drawn.
+        QImage under(Child->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        under.setDevicePixelRatio(ratio);
         const QWidget* window = Child->parentWidget() != nullptr ? Child->parentWidget() : Child;
-        QImage plain(Child->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        plain.setDevicePixelRatio(ratio);
-        plain.fill(window->palette().color(window->backgroundRole()));
-        return plain;
+        under.fill(window->palette().color(window->backgroundRole()));
+        return under;
     }
     const QImage& picture = const_cast<TGroupBox*>(box)->Picture();
-    const QRect place(Child->mapTo(box, QPoint(0, 0)), Child->size());
-    QImage under = picture.copy(QRect(place.topLeft() * ratio, place.size() * ratio));
+    const QRect place(Child->mapTo(box, QPoint(0, 0)) * ratio, Child->size() * ratio);
+    QImage under = picture.copy(place);
     under.setDevicePixelRatio(ratio);
     return under;
 }
 
-const QImage& TGroupBox::Picture() {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (FPicture.size() != pixels || FPictureTitle != title()) {
-        DrawPicture(pixels, ratio);
-    }
-    return FPicture;
+QImage TGroupBox::Opaque(QImage Picture) {
+    return std::move(Picture).convertToFormat(QImage::Format_RGB32);
 }
 
-void TGroupBox::paintEvent(QPaintEvent* Event) {
-    CatchAtQtBoundary([this, Event] {
-        const qreal ratio = devicePixelRatioF();
-        Picture();
-        // Piece by piece: one copy of the whole picture through a clip would be
-        // handed out in slices to a thread pool, waking it on every frame.
-        QPainter painter(this);
-        for (const QRect& piece : Event->region()) {
-            painter.drawImage(piece, FPicture,
-                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
-        }
-    });
-}
-
-void TGroupBox::DrawPicture(QSize Pixels, qreal Ratio) {
-    FPicture = QImage(Pixels, QImage::Format_ARGB32_Premultiplied);
-    FPicture.setDevicePixelRatio(Ratio);
-    // What the window paints beneath a box that is not opaque.
+QColor TGroupBox::WindowBackground() const {
     const QWidget* window = parentWidget() != nullptr ? parentWidget() : this;
-    FPicture.fill(window->palette().color(window->backgroundRole()));
-    // As QGroupBox draws itself, with what a painter on the box starts with. The
-    // style's frame picture, scaled to the box, is sampled smoothly on the window's
-    // backing store; a painter on a picture must be told to, or the inner shadow
-    // of the right and bottom edges comes out a shade off.
+    return window->palette().color(window->backgroundRole());
+}
+
+const QImage& TGroupBox::Picture() {
+    if (!FPicture.isNull()) {
+        return FPicture;
+    }
+    const qreal ratio = devicePixelRatioF();
+    FPicture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    FPicture.setDevicePixelRatio(ratio);
+    FPicture.fill(WindowBackground());
+    // What a painter on the box starts with. The style's frame picture, scaled to the
+    // box, is sampled smoothly on the window's backing store; a painter on a picture
+    // must be told to, or the inner shadow of the right and bottom edges comes out a
+    // shade off.
     QPainter painter(&FPicture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setFont(font());
@@ -92,21 +80,17 @@ void TGroupBox::DrawPicture(QSize Pixels, qreal Ratio) {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
-    FPictureTitle = title();
-    ++FPictureVersion;
+    QTimer::singleShot(0, this, [this] { CatchAtQtBoundary([this] { FPicture = QImage(); }); });
+    return FPicture;
 }
 
-void TGroupBox::changeEvent(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
-        FPicture = QImage();
-        break;
-    default:
-        break;
-    }
-    QGroupBox::changeEvent(Event);
+void TGroupBox::paintEvent(QPaintEvent* Event) {
+    CatchAtQtBoundary([this, Event] {
+        // What the window paints beneath a box that is not opaque, then the box.
+        {
+            QPainter painter(this);
+            painter.fillRect(Event->rect(), WindowBackground());
+        }
+        QGroupBox::paintEvent(Event);
+    });
 }

@@ -4,13 +4,12 @@
 #include <QImage>
 #include <QString>
 
-// A group box that draws its frame and caption once and then copies that
-// picture: every frame from the panel repaints the boxes inside it, and the
-// style's own drawing of a group box (a picture loaded from the style's
-// resources, scaled to the box, blended in pieces on a thread pool) would be
-// repeated under each of them. The picture holds the window's background
-// beneath the box too, so the window is not repainted beneath the box either:
-// the same pixels come out as when the box draws itself on the window.
+// A group box on the window's plain background, that tells the boxes inside it what
+// it paints beneath them (Backdrop). Those boxes keep pictures of themselves drawn on
+// that backdrop and copy them, so the group box is not repainted under them on every
+// frame from the panel: the style's drawing of a group box loads a picture from the
+// style's resources (looking up the local time zone as it does), scales it to the box
+// and blends it in pieces on a thread pool. The same pixels come out.
 class TGroupBox : public QGroupBox {
 public:
     explicit TGroupBox(const QString& Title, QWidget* Parent = nullptr);
@@ -18,29 +17,33 @@ public:
     // What is painted beneath Child, which lies inside a group box of this kind with
     // nothing that paints between them, or else right on a window's plain background.
     static QImage Backdrop(const QWidget* Child);
-    // Changes whenever Backdrop(Child) may have: a picture drawn from it is then stale.
+    // Changes whenever Backdrop(Child) may have: a picture drawn on it is then stale.
+    // (A change of palette, font or style reaches Child as an event of its own.)
     struct TBackdropKey {
         const QWidget* Below = nullptr;
-        quint64 Version = 0;
         QRect Place;
+        QSize BelowSize;
+        QString BelowTitle;
 
         bool operator==(const TBackdropKey&) const = default;
     };
     static TBackdropKey BackdropKey(const QWidget* Child);
+    // A picture with no transparent pixel, in the form that is copied onto the window
+    // as it is, without blending.
+    static QImage Opaque(QImage Picture);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
 
 private:
-    // The picture, drawn first if the box's size or title has changed.
+    // The whole box drawn as QGroupBox draws itself, on the window's background. Kept
+    // only until the event loop is next idle: the boxes inside take their backdrops
+    // from it together (when the window is first shown, say), and then keep their own.
     const QImage& Picture();
-    void DrawPicture(QSize Pixels, qreal Ratio);
+    QColor WindowBackground() const;
 
     // Nearest such box above Child, if any.
     static const TGroupBox* Above(const QWidget* Child);
 
     QImage FPicture;
-    QString FPictureTitle;
-    quint64 FPictureVersion = 0;
 };

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <utility>
+
 TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent) {
     setAlignment(Qt::AlignCenter);
     setWordWrap(false);
@@ -52,7 +54,8 @@ QImage TStaticText::DrawPicture() const {
         (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(),
                           foregroundRole());
-    return picture;
+    painter.end();
+    return TGroupBox::Opaque(std::move(picture));
 }
 
 void TStaticText::changeEvent(QEvent* Event) {

@@ -1,11 +1,16 @@
 #include "ValueEdit.h"
 
+#include "FailureHandler.h"
 #include "PanelStyle.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
+
+#include <utility>
 
 TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
     setReadOnly(true);
@@ -28,9 +33,78 @@ void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const 
         painter.setRenderHints(Painter.renderHints());
         QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
-        panel = FPanels.insert(state, picture);
+        panel = FPanels.insert(state, TGroupBox::Opaque(std::move(picture)));
     }
     Painter.drawImage(QPointF(0, 0), *panel);
+}
+
+std::optional<TValueEdit::TLook> TValueEdit::PlainLook() const {
+    if (hasFocus() || hasSelectedText() || !isReadOnly() || !isEnabled() || underMouse()) {
+        return std::nullopt;
+    }
+    return TLook{text(), cursorPosition(), alignment()};
+}
+
+void TValueEdit::paintEvent(QPaintEvent* Event) {
+    if (FMakingPicture) {
+        QLineEdit::paintEvent(Event);
+        return;
+    }
+    CatchAtQtBoundary([this, Event] {
+        const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
+        if (!(FPicturesBackdrop == backdrop)) {
+            FPictures.clear();
+            FPicturesBackdrop = backdrop;
+        }
+        const std::optional<TLook> look = PlainLook();
+        if (look) {
+            for (const auto& [kept, picture] : FPictures) {
+                if (kept == *look) {
+                    const qreal ratio = devicePixelRatioF();
+                    QPainter painter(this);
+                    for (const QRect& piece : Event->region()) {
+                        painter.drawImage(piece, picture,
+                                          QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+                    }
+                    return;
+                }
+            }
+            // Drawn as any box this time. A text shown once before is likely to come back
+            // again (a clock's never does): its picture is made once the painting is over.
+            if (FSeen.contains(*look)) {
+                QMetaObject::invokeMethod(
+                    this, [this, kept = *look] { CatchAtQtBoundary([&] { KeepPicture(kept); }); },
+                    Qt::QueuedConnection);
+            } else {
+                if (FSeen.size() >= MAX_SEEN) {
+                    FSeen.removeFirst();
+                }
+                FSeen.append(*look);
+            }
+        }
+        QLineEdit::paintEvent(Event);
+    });
+}
+
+void TValueEdit::KeepPicture(const TLook& Look) {
+    if (PlainLook() != Look) {
+        return;
+    }
+    for (const auto& kept : FPictures) {
+        if (kept.first == Look) {
+            return;
+        }
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    FMakingPicture = true;
+    render(&picture, QPoint(), QRegion(), RenderFlags());
+    FMakingPicture = false;
+    if (FPictures.size() >= MAX_PICTURES) {
+        FPictures.removeFirst();
+    }
+    FPictures.append({Look, TGroupBox::Opaque(std::move(picture))});
 }
 
 void TValueEdit::changeEvent(QEvent* Event) {
@@ -40,7 +114,10 @@ void TValueEdit::changeEvent(QEvent* Event) {
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
     case QEvent::ParentChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ActivationChange:
         FPanels.clear();
+        FPictures.clear();
         break;
     default:
         break;

@@ -4,7 +4,12 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QList>
 #include <QMap>
+#include <QString>
+
+#include <optional>
+#include <utility>
 
 class QPainter;
 class QStyleOption;
@@ -15,6 +20,11 @@ class QStyleOption;
 // panel rewrites the values, and the style's drawing of a panel (curves, shades of the
 // palette) would be repeated for each. The picture holds what lies beneath, so nothing
 // beneath is repainted; the same pixels come out.
+//
+// A box that shows a text it has shown before, with no focus and nothing selected in it,
+// is copied whole from a picture of itself (the values of a panel come and go among a
+// few): the text is not measured and drawn again either. The picture is made the second
+// time a text is shown, so that a text shown once only costs nothing more.
 class TValueEdit : public QLineEdit {
 public:
     explicit TValueEdit(QWidget* Parent = nullptr);
@@ -23,9 +33,34 @@ public:
     void DrawPanel(const QStyleOption& Option, QPainter& Painter) const;
 
 protected:
+    void paintEvent(QPaintEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
 private:
+    // What decides the whole box's look, besides its panel's.
+    struct TLook {
+        QString Text;
+        int Cursor = 0;
+        Qt::Alignment Alignment;
+
+        bool operator==(const TLook&) const = default;
+    };
+    // The box's look now, if it is one a picture may stand for: nothing but the text.
+    std::optional<TLook> PlainLook() const;
+    // Makes the picture of Look, if the box still has it.
+    void KeepPicture(const TLook& Look);
+
+    // A box's pictures of itself, at most this many: a value takes a few texts in turn.
+    static constexpr qsizetype MAX_PICTURES = 4;
+
+    // Looks shown lately without a picture, at most this many.
+    static constexpr qsizetype MAX_SEEN = 8;
+
+    QList<std::pair<TLook, QImage>> FPictures;
+    QList<TLook> FSeen;
+    TGroupBox::TBackdropKey FPicturesBackdrop;
+    bool FMakingPicture = false;
+
     // One picture for each look of the panel seen: the style option's state.
     mutable QMap<int, QImage> FPanels;
     mutable TGroupBox::TBackdropKey FPanelsBackdrop;

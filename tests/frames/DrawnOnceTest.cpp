@@ -4,6 +4,7 @@
 #include "ValueEdit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -68,6 +69,8 @@ protected:
         SCOPED_TRACE(When);
         const QImage expected = FPlain.Picture();
         const QImage drawn = FCached.Picture();
+        // Pictures a box makes of itself once it is painted are made now.
+        QCoreApplication::processEvents();
         ASSERT_EQ(drawn.size(), expected.size());
         int different = 0;
         for (int y = 0; y < expected.height(); ++y) {
@@ -103,6 +106,14 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     }
     ExpectSamePicture("with texts");
 
+    // Values in turn, each shown again and again once it has a picture.
+    for (int turn = 0; turn < 6; ++turn) {
+        const QString text = turn % 2 == 0 ? QStringLiteral("13.8") : QStringLiteral("-5");
+        FPlain.Edit->setText(text);
+        FCached.Edit->setText(text);
+        ExpectSamePicture(turn % 2 == 0 ? "a value" : "another value");
+    }
+
     // A zone's texts in turn, each shown again once it has a picture.
     for (const char* text : {"Норма", "", "12.5", "Обрыв", "Норма", "12.5"}) {
         FPlain.ZoneText->setText(QString::fromUtf8(text));
@@ -110,8 +121,8 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
         ExpectSamePicture(text);
     }
 
-    FPlain.OnWindow->setSelection(2, 8);
-    FCached.OnWindow->setSelection(2, 8);
+    FPlain.OnWindow->selectAll();
+    FCached.OnWindow->selectAll();
     ExpectSamePicture("with a selection");
 
     FPlain.Box->setTitle(QStringLiteral("Состояние централи"));

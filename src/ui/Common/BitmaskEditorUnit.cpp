@@ -6,6 +6,9 @@
 #include "FailureHandler.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -18,6 +21,8 @@ constexpr int BOX_HEIGHT = 17;
 TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
     setObjectName(QStringLiteral("BitmaskEditorFrame"));
     setFrameShape(QFrame::NoFrame);
+    // Every pixel of the frame comes from its picture of what lies beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(DESIGN_WIDTH, DESIGN_HEIGHT);
 
     cbBit = new QCheckBox(QStringLiteral("Поставлена"), this);
@@ -110,4 +115,35 @@ void TBitmaskEditorFrame::DoChange() {
     if (FOnChange) {
         FOnChange(this);
     }
+}
+
+void TBitmaskEditorFrame::paintEvent(QPaintEvent* Event) {
+    CatchAtQtBoundary([this, Event] {
+        const TGroupBox::TBackdropKey key = TGroupBox::BackdropKey(this);
+        if (FBackdrop.isNull() || !(FBackdropKey == key)) {
+            FBackdrop = TGroupBox::Opaque(TGroupBox::Backdrop(this));
+            FBackdropKey = key;
+        }
+        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        for (const QRect& piece : Event->region()) {
+            painter.drawImage(piece, FBackdrop,
+                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+        }
+    });
+}
+
+void TBitmaskEditorFrame::changeEvent(QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+    case QEvent::ParentChange:
+        FBackdrop = QImage();
+        break;
+    default:
+        break;
+    }
+    QFrame::changeEvent(Event);
 }

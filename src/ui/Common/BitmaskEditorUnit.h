@@ -1,6 +1,9 @@
 #pragma once
 
+#include "GroupBox.h"
+
 #include <QFrame>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 
@@ -15,6 +18,10 @@ class QCheckBox;
 // on its own always reads unchecked; disabling the whole frame leaves the boxes showing
 // their bits but deaf to clicks. Every change of a box, clicked or set by SetValue, raises
 // OnChange once.
+//
+// The frame paints what lies beneath it (TGroupBox::Backdrop) from a picture it keeps:
+// when the boxes of a column turn over together, the gaps between them are repainted
+// with them, and the group box beneath would be drawn again for them on every frame.
 class TBitmaskEditorFrame : public QFrame {
     Q_OBJECT
 
@@ -48,6 +55,8 @@ public:
 
 protected:
     void DoChange();
+    void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     QCheckBox* CreateBox(const QString& Name, int Top);
@@ -56,4 +65,6 @@ private:
     TNotifyEvent FOnChange;
     QList<QCheckBox*> FCheckBoxes;
     QList<std::int32_t> FBitIndexes;
+    QImage FBackdrop;
+    TGroupBox::TBackdropKey FBackdropKey;
 };
