@@ -1,0 +1,436 @@
+#include "Bridge.h"
+
+#include "ComPort.h"
+#include "ComPortErrors.h"
+#include "ConsoleApplication.h"
+#include "DecimalSeparator.h"
+#include "DevicePath.h"
+#include "FailureHandler.h"
+#include "PcTime.h"
+#include "PortDiagnosis.h"
+#include "StatusJson.h"
+#include "TcpSource.h"
+#include "TimelineJson.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr const char* Online = "online";
+constexpr const char* Offline = "offline";
+
+// Reopening a lost line: 0.25 s at first, doubling to 2 s.
+constexpr double FirstReopenS = 0.25;
+constexpr double LastReopenS = 2;
+// The events kept while the broker is away; older ones are dropped and counted.
+constexpr std::size_t MaxQueuedEvents = 1000;
+// A change after a quiet second goes out at once; a burst within a second, at its end.
+constexpr auto StateInterval = std::chrono::seconds(1);
+constexpr int LinkIntervalMs = 10'000;
+constexpr int StopTimeoutMs = 2000;
+
+int Milliseconds(double Seconds) {
+    return static_cast<int>(std::lround(Seconds * 1000));
+}
+
+TLineStamp Now() {
+    return {FormatPcTime(std::chrono::system_clock::now()), std::nullopt};
+}
+
+TMqttClient::TSettings MqttSettings(const TBridgeOptions& Options, const TPanelTopics& Topics) {
+    TMqttClient::TSettings settings;
+    settings.Host = Options.MqttHost;
+    settings.Port = Options.BrokerPort();
+    settings.ClientId = Options.ClientId;
+    settings.Username = Options.Username;
+    settings.Password = Options.Password;
+    settings.Tls = Options.Tls;
+    settings.CaFile = Options.CaFile;
+    settings.CertFile = Options.CertFile;
+    settings.KeyFile = Options.KeyFile;
+    settings.WillTopic = Topics.Availability();
+    settings.WillPayload = Offline;
+    return settings;
+}
+
+} // namespace
+
+TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
+                 TConsoleApplication& Application)
+    : FOptions(Options), FLog(Log), FApplication(Application),
+      FTopics(Options.Prefix, Options.PanelId), FMqtt(MqttSettings(Options, FTopics)),
+      FAssembler([this](const std::uint8_t* Frame) { FrameArrived(Frame); }),
+      FDecoder(LocaleDecimalSeparator()), FReopenDelay(FirstReopenS), FStopSignals([this] {
+          FLog.Event("stopping");
+          Stop(0);
+      }) {
+    if (FOptions.Discovery) {
+        FDiscovery = THomeAssistantDiscovery::Configs(
+            {FOptions.DiscoveryPrefix, FOptions.PanelId, FOptions.Name,
+             std::string("rxp4417-bridge ") + RXP4417_VERSION},
+            FTopics);
+    }
+
+    if (!FOptions.Port.empty()) {
+        auto port = std::make_unique<TComPort>();
+        // The window's line settings; nothing is ever sent.
+        port->UsePanelLine();
+        port->Events = evRxChar;
+        port->Port = DevicePath(FOptions.Port);
+        FSourceName = port->Port.toStdString();
+        port->OnDeviceLost = [this](QObject*) {
+            FExpectLostReport = true;
+            SourceLost();
+        };
+        FSource = std::move(port);
+    } else {
+        auto tcp = std::make_unique<TTcpSource>();
+        tcp->Host = QString::fromStdString(FOptions.TcpHost);
+        tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
+        FSourceName = tcp->Name().toStdString();
+        tcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
+        FSource = std::move(tcp);
+    }
+    FSource->OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
+    FApplication.OnEscaped = [this](const char* Message) {
+        if (std::exchange(FExpectLostReport, false)) {
+            return;
+        }
+        FLog.Failure(std::string("stopping on a failure: ") + Message);
+        Stop(1);
+    };
+
+    FMqtt.OnConnected = [this] { BrokerConnected(); };
+    FMqtt.OnConnectionLost = [this](const std::string& Reason, bool WasConnected) {
+        BrokerLost(Reason, WasConnected);
+    };
+    FMqtt.OnFatal = [this](const std::string& Reason) {
+        FLog.Failure("broker " + FMqtt.Name() + ": " + Reason);
+        Stop(1);
+    };
+    FMqtt.OnMessage = [this](const std::string& Topic, std::string_view Payload) {
+        MessageArrived(Topic, Payload);
+    };
+    FMqtt.OnRetry = [this](double Seconds) {
+        FLog.Detail("connecting to the broker again in " + std::to_string(Milliseconds(Seconds)) +
+                    " ms");
+    };
+
+    const auto connectTimer = [](QTimer& Timer, auto Body) {
+        QObject::connect(&Timer, &QTimer::timeout, [Body] { CatchAtQtBoundary(Body); });
+    };
+    FReopenTimer.setSingleShot(true);
+    connectTimer(FReopenTimer, [this] { OpenSource(); });
+    FSilenceTimer.setSingleShot(true);
+    FSilenceTimer.setInterval(Milliseconds(FOptions.SilenceSeconds));
+    connectTimer(FSilenceTimer, [this] { Silence(); });
+    FStateTimer.setSingleShot(true);
+    FStateTimer.setTimerType(Qt::PreciseTimer);
+    connectTimer(FStateTimer, [this] { PublishState(); });
+    FLinkTimer.setInterval(LinkIntervalMs);
+    connectTimer(FLinkTimer, [this] { PublishLink(); });
+}
+
+TBridge::~TBridge() {
+    FApplication.OnEscaped = nullptr;
+}
+
+int TBridge::Run() {
+    FLog.Event("bridging " + FSourceName + " to the broker " + FMqtt.Name() + " under " +
+               FTopics.Base());
+    FMqtt.Start();
+    OpenSource();
+    FLinkTimer.start();
+    if (!FStopping) {
+        FLoop.exec();
+    }
+    return FStatus;
+}
+
+// The line.
+
+void TBridge::OpenSource() {
+    if (FStopping) {
+        return;
+    }
+    std::string problem;
+    try {
+        FSource->SetConnected(true);
+    } catch (const EComPortExt& Failure) {
+        const QString device = QString::fromStdString(FSourceName);
+        problem = ("cannot open " + device + ": " +
+                   TPortDiagnosis::Reason(TPortDiagnosis::Probe(device),
+                                          QString::fromUtf8(Failure.what())))
+                      .toStdString();
+    } catch (const std::exception& Failure) {
+        problem = Failure.what();
+    }
+    if (!problem.empty()) {
+        if (!FReopenFailing) {
+            FLog.Event(problem + "; trying again until it opens");
+            FReopenFailing = true;
+        } else {
+            FLog.Detail(problem);
+        }
+        ScheduleReopen();
+        return;
+    }
+    FReopenFailing = false;
+    FReopenDelay = FirstReopenS;
+    FLog.Event("line open: " + FSourceName);
+    std::string line;
+    AppendPortJson(line, Now(), "port opened", FSourceName);
+    SendEvents(line);
+    // No frame within the silence is a silence too.
+    FSilenceTimer.start();
+}
+
+void TBridge::ScheduleReopen() {
+    FReopenTimer.start(Milliseconds(FReopenDelay));
+    FReopenDelay = std::min(FReopenDelay * 2, LastReopenS);
+}
+
+void TBridge::ReceiveBytes(int Count) {
+    FBuffer.resize(static_cast<std::size_t>(Count));
+    const int got = FSource->ReadBytes(FBuffer.data(), Count);
+    if (got > 0) {
+        FAssembler.ProcessBytes(FBuffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+void TBridge::SourceLost() {
+    FLog.Event("line lost: " + FSourceName + "; opening it again until it is back");
+    FSilenceTimer.stop();
+    FConfirmation.Drop();
+    std::string line;
+    AppendPortJson(line, Now(), "port lost", FSourceName);
+    SendEvents(line);
+    SetOnline(false);
+    PublishLink();
+    FReopenDelay = FirstReopenS;
+    ScheduleReopen();
+}
+
+void TBridge::FrameArrived(const std::uint8_t* Frame) {
+    TStatusTexts texts;
+    FDecoder.Decode(Frame, texts);
+    for (const TStatusTexts& published : FConfirmation.Add(texts, FAssembler.FollowedDiscard())) {
+        PublishFrame(published);
+    }
+}
+
+void TBridge::PublishFrame(const TStatusTexts& Texts) {
+    FLastFrameAt = steady_clock::now();
+    FSilenceTimer.start();
+    std::string lines;
+    const std::vector<TStatusChanges::TChange>& changes =
+        FTimeline.AddFrame(Texts, LinkCounts(), lines);
+    SendEvents(lines);
+    FTexts = Texts;
+    FHaveTexts = true;
+    if (!FOnline) {
+        // Back, or here for the first time: the whole state again, then the availability.
+        PublishItems();
+        ScheduleState();
+        SetOnline(true);
+        return;
+    }
+    for (const TStatusChanges::TChange& change : changes) {
+        FMqtt.Publish(FTopics.Item(change.Index), change.New, true);
+    }
+    if (!changes.empty()) {
+        ScheduleState();
+    }
+}
+
+void TBridge::Silence() {
+    FConfirmation.Drop();
+    std::string lines;
+    FTimeline.AddSilence(FOptions.SilenceSeconds, LinkCounts(), lines);
+    SendEvents(lines);
+    if (FOnline) {
+        FLog.Event("no frame for " + std::to_string(Milliseconds(FOptions.SilenceSeconds)) +
+                   " ms: the panel is offline");
+    }
+    SetOnline(false);
+    PublishLink();
+}
+
+void TBridge::SetOnline(bool Online) {
+    if (FOnline == Online) {
+        return;
+    }
+    FOnline = Online;
+    if (Online) {
+        FLog.Event("frames arrive: the panel is online");
+    }
+    PublishAvailability();
+}
+
+TLinkCounts TBridge::LinkCounts() const {
+    return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
+}
+
+// The broker.
+
+void TBridge::BrokerConnected() {
+    FBrokerFailing = false;
+    FLog.Event("connected to the broker " + FMqtt.Name());
+    if (FOptions.Discovery) {
+        FMqtt.Subscribe(THomeAssistantDiscovery::StatusTopic(FOptions.DiscoveryPrefix));
+    }
+    PublishRetained();
+    FlushEvents();
+}
+
+void TBridge::BrokerLost(const std::string& Reason, bool WasConnected) {
+    FStateTimer.stop();
+    if (WasConnected) {
+        FLog.Event("lost the broker " + FMqtt.Name() + ": " + Reason +
+                   "; reconnecting, the events kept meanwhile");
+    } else if (!std::exchange(FBrokerFailing, true)) {
+        FLog.Event("cannot connect to the broker " + FMqtt.Name() + ": " + Reason +
+                   "; trying again until it answers");
+    } else {
+        FLog.Detail("cannot connect to the broker " + FMqtt.Name() + ": " + Reason);
+    }
+}
+
+void TBridge::MessageArrived(const std::string& Topic, std::string_view Payload) {
+    if (Topic == THomeAssistantDiscovery::StatusTopic(FOptions.DiscoveryPrefix) &&
+        Payload == Online) {
+        FLog.Detail("Home Assistant started: the discovery and the state again");
+        PublishRetained();
+    }
+}
+
+void TBridge::PublishRetained() {
+    for (const THomeAssistantDiscovery::TConfig& config : FDiscovery) {
+        FMqtt.Publish(config.Topic, config.Payload, true);
+    }
+    if (FHaveTexts) {
+        PublishItems();
+        FStateTimer.stop();
+        PublishState();
+    }
+    PublishLink();
+    PublishAvailability();
+}
+
+void TBridge::PublishItems() {
+    const TStatusChanges::TValues& values = FTimeline.Values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        FMqtt.Publish(FTopics.Item(i), values[i], true);
+    }
+}
+
+void TBridge::ScheduleState() {
+    if (!FMqtt.Connected() || FStateTimer.isActive()) {
+        return; // the reconnect or the end of the burst publishes it
+    }
+    const auto now = steady_clock::now();
+    if (!FLastStateAt || now - *FLastStateAt >= StateInterval) {
+        PublishState();
+        return;
+    }
+    FStateTimer.start(
+        std::chrono::ceil<std::chrono::milliseconds>(StateInterval - (now - *FLastStateAt)));
+}
+
+void TBridge::PublishState() {
+    if (!FHaveTexts) {
+        return;
+    }
+    std::string json;
+    AppendStatusJson(json, FTexts);
+    json.pop_back(); // the line end
+    if (FMqtt.Publish(FTopics.State(), json, true)) {
+        FLastStateAt = steady_clock::now();
+    }
+}
+
+void TBridge::PublishLink() {
+    const TLinkCounts counts = LinkCounts();
+    std::string json = "{\"crc_errors\":" + std::to_string(counts.CrcErrors) +
+                       ",\"resyncs\":" + std::to_string(counts.Resyncs) +
+                       ",\"skipped\":" + std::to_string(counts.Skipped) +
+                       ",\"unconfirmed\":" + std::to_string(FConfirmation.UnconfirmedCount()) +
+                       ",\"events_dropped\":" + std::to_string(FDroppedTotal) +
+                       ",\"since_frame_s\":";
+    if (FLastFrameAt) {
+        AppendSeconds(json,
+                      std::chrono::duration<double>(steady_clock::now() - *FLastFrameAt).count());
+    } else {
+        json += "null";
+    }
+    json += '}';
+    FMqtt.Publish(FTopics.Link(), json, true);
+}
+
+void TBridge::PublishAvailability() {
+    FMqtt.Publish(FTopics.Availability(), FOnline ? Online : Offline, true);
+}
+
+void TBridge::SendEvents(const std::string& Lines) {
+    std::size_t start = 0;
+    while (start < Lines.size()) {
+        const std::size_t end = Lines.find('\n', start);
+        SendEvent(Lines.substr(start, end - start));
+        start = end == std::string::npos ? Lines.size() : end + 1;
+    }
+}
+
+void TBridge::SendEvent(std::string Line) {
+    if (FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), Line, false)) {
+        FLog.Detail("event: " + Line);
+        return;
+    }
+    if (FQueuedEvents.size() == MaxQueuedEvents) {
+        FQueuedEvents.pop_front();
+        ++FDroppedEvents;
+        ++FDroppedTotal;
+    }
+    FQueuedEvents.push_back(std::move(Line));
+}
+
+void TBridge::FlushEvents() {
+    if (!FQueuedEvents.empty()) {
+        FLog.Detail("passing on " + std::to_string(FQueuedEvents.size()) +
+                    " events kept while the broker was away");
+    }
+    while (!FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), FQueuedEvents.front(), false)) {
+        FQueuedEvents.pop_front();
+    }
+    if (FDroppedEvents > 0 && FMqtt.Connected()) {
+        FLog.Event(std::to_string(FDroppedEvents) + " older events were dropped: at most " +
+                   std::to_string(MaxQueuedEvents) + " are kept");
+        std::string line;
+        AppendDroppedJson(line, Now(), FDroppedEvents);
+        line.pop_back();
+        if (FMqtt.Publish(FTopics.Event(), line, false)) {
+            FDroppedEvents = 0;
+        }
+    }
+}
+
+void TBridge::Stop(int Status) {
+    if (FStopping) {
+        return;
+    }
+    FStopping = true;
+    FStatus = Status;
+    for (QTimer* timer : {&FReopenTimer, &FSilenceTimer, &FStateTimer, &FLinkTimer}) {
+        timer->stop();
+    }
+    FSource->SetConnected(false);
+    // Our own "offline": a clean disconnect keeps the broker from sending the will.
+    if (FOnline) {
+        FOnline = false;
+        PublishAvailability();
+    }
+    FMqtt.Stop(StopTimeoutMs, [this] { FLoop.quit(); });
+}

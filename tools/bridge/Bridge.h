@@ -1,0 +1,120 @@
+#pragma once
+
+#include "BridgeLog.h"
+#include "BridgeOptions.h"
+#include "ByteSource.h"
+#include "FrameAssembler.h"
+#include "FrameConfirmation.h"
+#include "HomeAssistantDiscovery.h"
+#include "MqttClient.h"
+#include "PanelTopics.h"
+#include "StatusDecoder.h"
+#include "StatusTexts.h"
+#include "StopSignals.h"
+#include "Timeline.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TConsoleApplication;
+
+// One panel on the broker. Reads the line through a byte source (the serial component or a
+// TCP serial server), through the same assembler and decoder as the window, and publishes
+// under PREFIX/ID/ (PanelTopics.h): the availability, the retained state object and items,
+// the timeline's events, the line's health, and Home Assistant's discovery.
+//
+// Unattended: a vanished device is opened again and again, a second or so apart, until it
+// is back (a /dev/serial/by-id/... name comes back with it); a lost broker is reconnected
+// to. Meanwhile the panel's events wait in a bounded queue; what is retained is published
+// again after every reconnect, so memory never grows with the length of an outage.
+class TBridge {
+public:
+    // The options are complete (TBridgeCommandLine). Throws std::runtime_error when the
+    // broker's settings cannot be used.
+    TBridge(const TBridgeOptions& Options, const TBridgeLog& Log, TConsoleApplication& Application);
+    ~TBridge();
+    TBridge(const TBridge&) = delete;
+    TBridge& operator=(const TBridge&) = delete;
+
+    // Runs until stopped by a signal or a failure that retrying cannot mend. Returns the exit
+    // status: 0 when stopped, 1 for a failure.
+    int Run();
+
+private:
+    // The line.
+    void OpenSource();
+    void ScheduleReopen();
+    void ReceiveBytes(int Count);
+    void SourceLost();
+    void FrameArrived(const std::uint8_t* Frame);
+    void PublishFrame(const TStatusTexts& Texts);
+    void Silence();
+    void SetOnline(bool Online);
+    TLinkCounts LinkCounts() const;
+
+    // The broker.
+    void BrokerConnected();
+    void BrokerLost(const std::string& Reason, bool WasConnected);
+    void MessageArrived(const std::string& Topic, std::string_view Payload);
+    void PublishRetained();
+    void PublishItems();
+    void ScheduleState();
+    void PublishState();
+    void PublishLink();
+    void PublishAvailability();
+    // Lines of the timeline, each a message of its own; kept while the broker is away.
+    void SendEvents(const std::string& Lines);
+    void SendEvent(std::string Line);
+    void FlushEvents();
+
+    void Stop(int Status);
+
+    TBridgeOptions FOptions;
+    const TBridgeLog& FLog;
+    TConsoleApplication& FApplication;
+    TPanelTopics FTopics;
+    std::vector<THomeAssistantDiscovery::TConfig> FDiscovery;
+    TMqttClient FMqtt;
+    std::unique_ptr<TByteSource> FSource;
+    std::string FSourceName;
+    // The serial component reports a lost device once more, as a failure, right after
+    // telling us: that report is expected and ignored.
+    bool FExpectLostReport = false;
+
+    TFrameAssembler FAssembler;
+    TStatusDecoder FDecoder;
+    TFrameConfirmation FConfirmation;
+    TTimeline FTimeline;
+    std::vector<std::uint8_t> FBuffer;
+    TStatusTexts FTexts; // the frame published last
+    bool FHaveTexts = false;
+    bool FOnline = false;
+    std::optional<std::chrono::steady_clock::time_point> FLastFrameAt;
+
+    std::deque<std::string> FQueuedEvents;
+    std::int64_t FDroppedEvents = 0; // since the last report
+    std::int64_t FDroppedTotal = 0;
+
+    double FReopenDelay;
+    bool FReopenFailing = false;
+    bool FBrokerFailing = false;
+    std::optional<std::chrono::steady_clock::time_point> FLastStateAt;
+
+    QTimer FReopenTimer;
+    QTimer FSilenceTimer;
+    QTimer FStateTimer;
+    QTimer FLinkTimer;
+    TStopSignals FStopSignals;
+    QEventLoop FLoop;
+    bool FStopping = false;
+    int FStatus = 0;
+};
