@@ -1,5 +1,6 @@
 #include "LiveProgram.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <csignal>
@@ -8,6 +9,7 @@ namespace {
 
 constexpr int StartLimitMs = 10'000;
 constexpr int WaitLimitMs = 20'000;
+constexpr int SliceMs = 10;
 
 } // namespace
 
@@ -42,6 +44,22 @@ bool TLiveProgram::WaitForLines(int Count) {
     return true;
 }
 
+bool TLiveProgram::WaitForErrors(const QString& Text, int Count) {
+    const QDeadlineTimer deadline(WaitLimitMs);
+    while (Errors().count(Text) < Count) {
+        if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning) {
+            return Errors().count(Text) >= Count;
+        }
+        // Servers of the test's own may have to answer the program meanwhile.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, SliceMs);
+        // Waiting returns for the channel being read only.
+        FProcess.setReadChannel(QProcess::StandardError);
+        FProcess.waitForReadyRead(SliceMs);
+        FProcess.setReadChannel(QProcess::StandardOutput);
+    }
+    return true;
+}
+
 void TLiveProgram::Signal(int Number) {
     if (FProcess.state() == QProcess::Running) {
         ::kill(static_cast<pid_t>(FProcess.processId()), Number);
@@ -49,7 +67,11 @@ void TLiveProgram::Signal(int Number) {
 }
 
 int TLiveProgram::Finish() {
-    if (!FProcess.waitForFinished(WaitLimitMs) || FProcess.exitStatus() != QProcess::NormalExit) {
+    // A program whose end the event loop has already seen is not waited for again.
+    const bool ended =
+        FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(WaitLimitMs);
+    if (!ended || FProcess.error() == QProcess::FailedToStart ||
+        FProcess.exitStatus() != QProcess::NormalExit) {
         return -1;
     }
     return FProcess.exitCode();

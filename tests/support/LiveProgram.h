@@ -22,6 +22,8 @@ public:
     QString FirstLine();
     // Waits until Count lines in all have come on standard output.
     bool WaitForLines(int Count);
+    // Waits until standard error holds Text, Count times.
+    bool WaitForErrors(const QString& Text, int Count = 1);
     void Signal(int Number);
     // The exit status once it has ended; -1 if it did not end normally in time.
     int Finish();

@@ -8,6 +8,7 @@
 #include "FailureHandler.h"
 #include "PcTime.h"
 #include "PortDiagnosis.h"
+#include "StatusFields.h"
 #include "StatusJson.h"
 #include "TcpSource.h"
 #include "TimelineJson.h"
@@ -218,7 +219,8 @@ void TBridge::SourceLost() {
 void TBridge::FrameArrived(const std::uint8_t* Frame) {
     TStatusTexts texts;
     FDecoder.Decode(Frame, texts);
-    for (const TStatusTexts& published : FConfirmation.Add(texts, FAssembler.FollowedDiscard())) {
+    for (const TStatusTexts& published :
+         FConfirmation.Add(TStatusFields::Parse(Frame), texts, FAssembler.FollowedDiscard())) {
         PublishFrame(published);
     }
 }

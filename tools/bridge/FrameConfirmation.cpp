@@ -6,6 +6,10 @@
 
 namespace {
 
+// The clock may stand still (a panel whose clock is stopped) or move on by up to this much
+// between two frames of an unbroken stream.
+constexpr std::int64_t MaxClockStepS = 2;
+
 std::array<bool, TStatusChanges::ITEM_COUNT> MakeMeasurements() {
     constexpr std::string_view Named[] = {"temperature", "gsm_level", "supply_voltage",
                                           "time_to_end", "events_in_log"};
@@ -20,22 +24,26 @@ std::array<bool, TStatusChanges::ITEM_COUNT> MakeMeasurements() {
 
 } // namespace
 
-std::vector<TStatusTexts> TFrameConfirmation::Add(const TStatusTexts& Texts, bool AfterDiscard) {
+std::vector<TStatusTexts> TFrameConfirmation::Add(const TStatusFields& Fields,
+                                                  const TStatusTexts& Texts, bool AfterDiscard) {
+    const std::int64_t clock = Clock(Fields);
+    const bool unbroken =
+        !AfterDiscard && FLastClock && clock >= *FLastClock && clock - *FLastClock <= MaxClockStepS;
+    FLastClock = clock;
     TStatusChanges::TValues values;
     TStatusChanges::Flatten(Texts, values);
     std::vector<TStatusTexts> publish;
     if (FHeld) {
-        const bool confirmed = Agrees(values);
-        if (!confirmed) {
+        if (!unbroken && !Agrees(values)) {
             ++FUnconfirmed;
-        } else if (AfterDiscard) {
+        } else {
             publish.push_back(std::move(*FHeld));
             FPublished = FHeldValues;
             FHavePublished = true;
         }
         FHeld.reset();
     }
-    if (AfterDiscard) {
+    if (!unbroken) {
         FHeld = Texts;
         FHeldValues = std::move(values);
     } else {
@@ -51,6 +59,19 @@ void TFrameConfirmation::Drop() {
         ++FUnconfirmed;
         FHeld.reset();
     }
+    FLastClock.reset();
+}
+
+std::int64_t TFrameConfirmation::Clock(const TStatusFields& Fields) {
+    // Days of 24 hours of 60 minutes of 60 seconds exactly; months and years stretched to the
+    // largest values the bytes take, so that the number still grows with the date. A month's
+    // or a year's end then looks like a jump: one frame waits for the next.
+    std::int64_t value = Fields.Year;
+    value = value * 256 + Fields.Month;
+    value = value * 256 + Fields.Day;
+    value = value * 24 + Fields.Hours;
+    value = value * 60 + Fields.Minutes;
+    return value * 60 + Fields.Seconds;
 }
 
 bool TFrameConfirmation::IsMeasurement(std::size_t Index) {

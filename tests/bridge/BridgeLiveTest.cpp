@@ -1,0 +1,733 @@
+// The built bridge between real parts: the simulator playing a panel on a pseudo-terminal (or
+// a TCP server of the test's serving a capture), a mosquitto broker of the test's own, and a
+// subscriber through the same client library.
+
+#include "Broker.h"
+#include "Certificates.h"
+#include "Crc8.h"
+#include "LiveProgram.h"
+#include "Subscriber.h"
+#include "TempDir.h"
+#include "TypicalPanel.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString Bridge = QStringLiteral(RXP4417_BRIDGE);
+const QString Simulator = QStringLiteral(RXP4417_SIM);
+const QString Decoder = QStringLiteral(RXP4417_DECODE);
+
+// Zone 2 in alarm while an SMS goes out, then zone 3 in alarm instead, zone 6 bypassed, the
+// mains lost and the supply down; no temperature reading throughout.
+constexpr const char* AlarmScenario =
+    R"({"clock": "2024-03-15T08:30:00", "clock_step_s": 1, "balance": "123,45р", "gsm_level": 64,)"
+    R"( "temperature": null})"
+    "\n"
+    R"({"zone_alarm": [2], "sms": {"user": 2}, "repeat": 2})"
+    "\n"
+    R"({"zone_alarm": [3], "sms": null, "zone_bypass": [6], "troubles": [5],)"
+    R"( "supply_voltage": 12.5, "repeat": 2})"
+    "\n";
+
+std::string Topic(const std::string& PanelId, const std::string& Level) {
+    return "rxp4417/" + PanelId + "/" + Level;
+}
+
+std::vector<std::string> Lines(const QByteArray& Text) {
+    std::vector<std::string> lines;
+    for (const QByteArray& line : Text.split('\n')) {
+        if (!line.isEmpty()) {
+            lines.push_back(line.toStdString());
+        }
+    }
+    return lines;
+}
+
+QByteArray RunToEnd(const QString& Program, const QStringList& Arguments) {
+    TLiveProgram program(Program, Arguments);
+    EXPECT_EQ(program.Finish(), 0) << program.Errors().toStdString();
+    return program.Output();
+}
+
+// The simulator's stream for Scenario, written to a file.
+QString ScenarioStream(const TTempDir& Dir, const std::string& Scenario,
+                       const QStringList& More = {}) {
+    const QString stream = QString::fromStdString(Dir.File("stream.bin"));
+    RunToEnd(Simulator,
+             QStringList{"--scenario", QString::fromStdString(Scenario), "--output", stream} +
+                 More);
+    return stream;
+}
+
+// A timeline line without its PC time.
+std::string WithoutPcTime(const std::string& Line) {
+    static const QRegularExpression pcTime(QStringLiteral("^\\{\"pc_time\":\"[^\"]*\","));
+    return QString::fromStdString(Line).replace(pcTime, QStringLiteral("{")).toStdString();
+}
+
+QJsonObject ParseObject(const std::string& Json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(Json), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << Json;
+    EXPECT_TRUE(document.isObject()) << Json;
+    return document.object();
+}
+
+// The item topics (below the panel's) with the texts of one state object, read from the
+// decoder's JSON line, so that the bridge's naming is checked against the decoder's own output.
+std::map<std::string, std::string> ItemTexts(const std::string& StateJson) {
+    const QJsonObject state = ParseObject(StateJson);
+    std::map<std::string, std::string> items;
+    const QJsonArray zones = state[QStringLiteral("zones")].toArray();
+    for (int zone = 0; zone < zones.size(); ++zone) {
+        const QJsonObject texts = zones[zone].toObject();
+        for (const char* part : {"state", "alarm", "bypass", "voltage"}) {
+            items["zone/" + std::to_string(zone + 1) + "/" + part] =
+                texts[QLatin1String(part)].toString().toStdString();
+        }
+    }
+    const int troubles = state[QStringLiteral("troubles")].toInt();
+    for (int bit = 0; bit < 10; ++bit) {
+        items["trouble/" + std::to_string(bit)] = (troubles >> bit) & 1 ? "1" : "0";
+    }
+    for (const char* key : {"temperature", "modem_state", "gsm_level", "supply_voltage",
+                            "time_to_end", "events_in_log", "activity", "balance"}) {
+        items[key] = state[QLatin1String(key)].toString().toStdString();
+    }
+    items["group/1"] = state[QStringLiteral("group1")].toString().toStdString();
+    items["group/2"] = state[QStringLiteral("group2")].toString().toStdString();
+    return items;
+}
+
+// The bridge publishes in order: once the line's loss is out, so is everything before it.
+bool SawLineLost(const TSubscriber& Subscriber, const std::string& PanelId) {
+    return Subscriber.WaitFor([&](const TSubscriber& S) {
+        return S.Last(Topic(PanelId, "event")).value_or("").find(R"("event":"port lost")") !=
+               std::string::npos;
+    });
+}
+
+TBroker::TSettings Persistent() {
+    TBroker::TSettings settings;
+    settings.Persistence = true;
+    return settings;
+}
+
+// Every (item, text) pair of the changes in a timeline.
+std::set<std::pair<std::string, std::string>> ChangedTo(const std::vector<std::string>& Lines) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const std::string& line : Lines) {
+        for (const QJsonValue& change : ParseObject(line)[QStringLiteral("changes")].toArray()) {
+            pairs.insert({change[QStringLiteral("item")].toString().toStdString(),
+                          change[QStringLiteral("new")].toString().toStdString()});
+        }
+    }
+    return pairs;
+}
+
+// The pairs of Seen that no true frame has.
+std::vector<std::pair<std::string, std::string>>
+FalseStates(const std::set<std::pair<std::string, std::string>>& Seen,
+            const std::set<std::pair<std::string, std::string>>& Truth) {
+    std::vector<std::pair<std::string, std::string>> false_;
+    for (const auto& pair : Seen) {
+        if (Truth.count(pair) == 0) {
+            false_.push_back(pair);
+        }
+    }
+    return false_;
+}
+
+std::vector<std::string> ChangeLines(const std::vector<std::string>& Events) {
+    std::vector<std::string> lines;
+    for (const std::string& event : Events) {
+        if (event.find(R"("changes":)") != std::string::npos) {
+            lines.push_back(event);
+        }
+    }
+    return lines;
+}
+
+// A TCP serial server of the test's: hands Bytes to the first program that connects, then
+// closes the connection and listens no more.
+class TTcpFeed {
+public:
+    explicit TTcpFeed(QByteArray Bytes) : FBytes(std::move(Bytes)) {
+        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
+            QTcpSocket* peer = FServer.nextPendingConnection();
+            // Once only: the bridge, trying the line again, is refused from now on.
+            FServer.close();
+            peer->write(FBytes);
+            QObject::connect(peer, &QTcpSocket::bytesWritten, [peer] {
+                if (peer->bytesToWrite() == 0) {
+                    peer->disconnectFromHost();
+                }
+            });
+        });
+    }
+
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
+
+private:
+    QByteArray FBytes;
+    QTcpServer FServer;
+};
+
+class BridgeLive : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Broker.Start()) << Broker.Log().toStdString(); }
+
+    QStringList BridgeOn(const QString& Port, const std::string& PanelId,
+                         const QStringList& More = {}) const {
+        return QStringList{"--port",     Port,         "--mqtt",
+                           Broker.Url(), "--panel-id", QString::fromStdString(PanelId)} +
+               More;
+    }
+
+    QString LinkPath() const { return QString::fromStdString(Dir.File("line")); }
+
+    TTempDir Dir;
+    TBroker Broker;
+};
+
+TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScenario) {
+    const std::string scenario = Dir.Write("alarm.jsonl", AlarmScenario);
+    const QString stream = ScenarioStream(Dir, scenario);
+    const std::vector<std::string> frames = Lines(RunToEnd(Decoder, {stream}));
+    ASSERT_EQ(frames.size(), 5u);
+    const std::string& expected = frames.back();
+    std::vector<std::string> timeline;
+    for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+        timeline.push_back(WithoutPcTime(line));
+    }
+    ASSERT_EQ(timeline.size(), 3u) << "the state, then two changes";
+
+    TSubscriber live(Broker.Port(), Topic("t1", "#"));
+    ASSERT_TRUE(live.WaitSubscribed());
+    TLiveProgram simulator(Simulator, {"--wait-reader", "--interval", "100", "--link", LinkPath(),
+                                       "--scenario", QString::fromStdString(scenario)});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t1"));
+    ASSERT_TRUE(live.WaitFor([&](const TSubscriber& S) {
+        return S.Last(Topic("t1", "state")) == expected;
+    })) << bridge.Errors().toStdString();
+    EXPECT_EQ(simulator.Finish(), 0);
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost")));
+
+    // A newcomer is given the retained topics: the state and each item, an empty text none.
+    TSubscriber newcomer(Broker.Port(), Topic("t1", "#"));
+    ASSERT_TRUE(newcomer.WaitSubscribed());
+    ASSERT_TRUE(newcomer.Sync());
+    EXPECT_EQ(newcomer.Retained(Topic("t1", "state")), expected);
+    const std::map<std::string, std::string> items = ItemTexts(expected);
+    ASSERT_EQ(items.size(), 44u);
+    EXPECT_EQ(items.at("zone/2/alarm"), "") << "the alarm was over at the end";
+    EXPECT_EQ(items.at("temperature"), "");
+    std::set<std::string> expectedTopics = {"availability", "state", "link"};
+    for (const auto& [level, text] : items) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(newcomer.Retained(Topic("t1", level)).value_or(""), text);
+        if (!text.empty()) {
+            expectedTopics.insert(level);
+        }
+    }
+    std::set<std::string> retainedTopics;
+    for (const TSubscriber::TMessage& message : newcomer.Messages()) {
+        if (message.Retained && !message.Payload.empty()) {
+            retainedTopics.insert(message.Topic.substr(Topic("t1", "").size()));
+        }
+    }
+    EXPECT_EQ(retainedTopics, expectedTopics) << "no stale topic stays behind";
+    EXPECT_EQ(newcomer.Retained(Topic("t1", "availability")), "offline");
+    const QJsonObject link = ParseObject(newcomer.Retained(Topic("t1", "link")).value_or(""));
+    EXPECT_EQ(link[QStringLiteral("crc_errors")].toInt(-1), 0);
+    EXPECT_EQ(link[QStringLiteral("unconfirmed")].toInt(-1), 0);
+
+    // The events: the timeline's lines, between the line's own events.
+    std::vector<std::string> changes;
+    for (const std::string& event : live.Payloads(Topic("t1", "event"))) {
+        const QJsonObject line = ParseObject(event);
+        EXPECT_TRUE(line.contains(QStringLiteral("pc_time"))) << event;
+        if (line.contains(QStringLiteral("changes"))) {
+            changes.push_back(WithoutPcTime(event));
+        }
+    }
+    EXPECT_EQ(changes, timeline);
+    const std::vector<std::string> events = live.Payloads(Topic("t1", "event"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.front().find(R"("event":"port opened","port":")"), std::string::npos);
+    EXPECT_NE(events.back().find(R"("event":"port lost")"), std::string::npos);
+}
+
+// The value_json paths a template reads: "zones[2].alarm", "troubles".
+std::vector<std::string> TemplateFields(const QString& Template) {
+    static const QRegularExpression path(
+        QStringLiteral("value_json\\.([a-z_0-9]+)(?:\\[(\\d+)\\]\\.([a-z_]+))?"));
+    std::vector<std::string> fields;
+    for (auto match = path.globalMatch(Template); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        fields.push_back(
+            found.captured(2).isEmpty()
+                ? found.captured(1).toStdString()
+                : (found.captured(1) + "[" + found.captured(2) + "]." + found.captured(3))
+                      .toStdString());
+    }
+    return fields;
+}
+
+bool HasField(const QJsonObject& Object, const std::string& Field) {
+    const QString field = QString::fromStdString(Field);
+    const qsizetype open = field.indexOf(QLatin1Char('['));
+    if (open < 0) {
+        return Object.contains(field);
+    }
+    const QJsonArray list = Object[field.left(open)].toArray();
+    const int index = field.mid(open + 1, field.indexOf(QLatin1Char(']')) - open - 1).toInt();
+    return index < list.size() &&
+           list[index].toObject().contains(field.mid(field.indexOf(QLatin1Char('.')) + 1));
+}
+
+std::vector<TSubscriber::TMessage> Configs(const TSubscriber& Subscriber) {
+    std::vector<TSubscriber::TMessage> configs;
+    for (const TSubscriber::TMessage& message : Subscriber.Messages()) {
+        if (message.Topic.ends_with("/config")) {
+            configs.push_back(message);
+        }
+    }
+    return configs;
+}
+
+TEST_F(BridgeLive, DiscoveryCarriesWhatHomeAssistantNeedsAndComesAgainWhenItStarts) {
+    constexpr std::size_t Entities = 49; // 6 zones of 4, 10 troubles, 10 panel items, 5 link
+    TSubscriber home(Broker.Port(), "homeassistant/#");
+    TSubscriber panel(Broker.Port(), Topic("t2", "#"));
+    ASSERT_TRUE(home.WaitSubscribed());
+    ASSERT_TRUE(panel.WaitSubscribed());
+    TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t2", {"--name", "Hall panel"}));
+    ASSERT_TRUE(home.WaitFor([&](const TSubscriber& S) { return Configs(S).size() >= Entities; }))
+        << bridge.Errors().toStdString();
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t2", "state")).has_value() && S.Last(Topic("t2", "link"));
+    }));
+    const QJsonObject state = ParseObject(*panel.Last(Topic("t2", "state")));
+    const QJsonObject link = ParseObject(*panel.Last(Topic("t2", "link")));
+
+    // A newcomer is given them all, retained.
+    {
+        TSubscriber newcomer(Broker.Port(), "homeassistant/#");
+        ASSERT_TRUE(newcomer.WaitSubscribed());
+        ASSERT_TRUE(newcomer.Sync());
+        const std::vector<TSubscriber::TMessage> retained = Configs(newcomer);
+        EXPECT_EQ(retained.size(), Entities);
+        for (const TSubscriber::TMessage& message : retained) {
+            EXPECT_TRUE(message.Retained) << message.Topic;
+        }
+    }
+
+    std::set<std::string> uniqueIds;
+    std::map<std::string, int> components;
+    for (const TSubscriber::TMessage& message : Configs(home)) {
+        SCOPED_TRACE(message.Topic);
+        // homeassistant/COMPONENT/rxp4417_t2/OBJECT/config
+        const QStringList levels = QString::fromStdString(message.Topic).split(QLatin1Char('/'));
+        ASSERT_EQ(levels.size(), 5);
+        EXPECT_EQ(levels[2], QStringLiteral("rxp4417_t2"));
+        ++components[levels[1].toStdString()];
+        const QJsonObject config = ParseObject(message.Payload);
+        for (const char* key : {"name", "unique_id", "state_topic", "value_template",
+                                "availability_topic", "device"}) {
+            EXPECT_TRUE(config.contains(QLatin1String(key))) << key;
+        }
+        uniqueIds.insert(config[QStringLiteral("unique_id")].toString().toStdString());
+        EXPECT_EQ(config[QStringLiteral("availability_topic")].toString().toStdString(),
+                  Topic("t2", "availability"));
+        const QJsonObject device = config[QStringLiteral("device")].toObject();
+        EXPECT_EQ(device[QStringLiteral("identifiers")].toArray(),
+                  QJsonArray{QStringLiteral("rxp4417_t2")});
+        EXPECT_EQ(device[QStringLiteral("name")].toString(), QStringLiteral("Hall panel"));
+        EXPECT_EQ(device[QStringLiteral("model")].toString(), QStringLiteral("RXP4417"));
+        EXPECT_TRUE(device[QStringLiteral("sw_version")].toString().startsWith(
+            QStringLiteral("rxp4417-bridge ")));
+        // Every field a template reads is in the object it reads.
+        const std::string stateTopic =
+            config[QStringLiteral("state_topic")].toString().toStdString();
+        ASSERT_TRUE(stateTopic == Topic("t2", "state") || stateTopic == Topic("t2", "link"));
+        const std::vector<std::string> fields =
+            TemplateFields(config[QStringLiteral("value_template")].toString());
+        EXPECT_FALSE(fields.empty());
+        for (const std::string& field : fields) {
+            EXPECT_TRUE(HasField(stateTopic == Topic("t2", "state") ? state : link, field))
+                << field;
+        }
+    }
+    EXPECT_EQ(uniqueIds.size(), Entities);
+    EXPECT_EQ(components, (std::map<std::string, int>{{"binary_sensor", 24}, {"sensor", 25}}));
+
+    // Home Assistant, started again, announces itself: the configurations come again.
+    home.Publish("homeassistant/status", "online");
+    EXPECT_TRUE(
+        home.WaitFor([&](const TSubscriber& S) { return Configs(S).size() >= 2 * Entities; }));
+}
+
+// The availability seen by a subscriber when the bridge ends: by the last will when killed, by
+// its own word when stopped.
+struct TEndCase {
+    const char* Name;
+    int Signal;
+    int Exit; // -1: killed
+};
+
+class BridgeEnd : public BridgeLive, public testing::WithParamInterface<TEndCase> {};
+
+TEST_P(BridgeEnd, LeavesThePanelOffline) {
+    TSubscriber availability(Broker.Port(), Topic("t3", "availability"));
+    ASSERT_TRUE(availability.WaitSubscribed());
+    TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t3"));
+    ASSERT_TRUE(availability.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t3", "availability")) == "online";
+    })) << bridge.Errors().toStdString();
+    bridge.Signal(GetParam().Signal);
+    EXPECT_EQ(bridge.Finish(), GetParam().Exit);
+    EXPECT_TRUE(availability.WaitFor(
+        [](const TSubscriber& S) { return S.Last(Topic("t3", "availability")) == "offline"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BridgeEnd,
+                         testing::Values(TEndCase{"killed_the_will_says_offline", SIGKILL, -1},
+                                         TEndCase{"stopped_it_says_offline_itself", SIGTERM, 0}),
+                         [](const testing::TestParamInfo<TEndCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+TEST_F(BridgeLive, AfterTheBrokerRestartsTheRetainedStateIsBack) {
+    TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t4"));
+    {
+        TSubscriber before(Broker.Port(), Topic("t4", "state"));
+        ASSERT_TRUE(before.WaitFor([](const TSubscriber& S) {
+            return S.Last(Topic("t4", "state")).has_value();
+        })) << bridge.Errors().toStdString();
+    }
+    // The test broker keeps nothing across the restart: what comes back, the bridge published
+    // again.
+    Broker.Stop();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("lost the broker")));
+    ASSERT_TRUE(Broker.Start()) << Broker.Log().toStdString();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("connected to the broker"), 2));
+
+    const std::vector<const char*> levels = {
+        "state", "availability", "link", "zone/1/state", "trouble/9", "supply_voltage", "group/2"};
+    {
+        TSubscriber after(Broker.Port(), Topic("t4", "#"));
+        ASSERT_TRUE(after.WaitFor([&](const TSubscriber& S) {
+            return std::all_of(levels.begin(), levels.end(), [&](const char* Level) {
+                return S.Retained(Topic("t4", Level)).has_value();
+            });
+        })) << bridge.Errors().toStdString();
+        EXPECT_EQ(after.Retained(Topic("t4", "availability")), "online");
+    }
+    // Kept by the broker for whoever comes later.
+    TSubscriber newcomer(Broker.Port(), Topic("t4", "#"));
+    ASSERT_TRUE(newcomer.WaitSubscribed());
+    ASSERT_TRUE(newcomer.Sync());
+    for (const char* level : levels) {
+        bool retained = false;
+        for (const TSubscriber::TMessage& message : newcomer.Messages()) {
+            retained = retained || (message.Topic == Topic("t4", level) && message.Retained);
+        }
+        EXPECT_TRUE(retained) << level;
+    }
+}
+
+TEST_F(BridgeLive, EventsWhileTheBrokerIsAwayArriveAfterwardsInOrder) {
+    const std::vector<std::string> timeline = [&] {
+        std::vector<std::string> lines;
+        const QString stream = QString::fromStdString(Dir.File("demo.bin"));
+        RunToEnd(Simulator, {"--seed", "5", "--count", "60", "--output", stream});
+        for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+            lines.push_back(WithoutPcTime(line));
+        }
+        return lines;
+    }();
+    ASSERT_GT(timeline.size(), 40u);
+
+    // Its session kept by the broker, the subscriber gets what came while it was away too.
+    TBroker broker(Persistent());
+    ASSERT_TRUE(broker.Start()) << broker.Log().toStdString();
+    TSubscriber events(broker.Port(), {Topic("t6", "event"), "rxp4417-test-events"});
+    ASSERT_TRUE(events.WaitSubscribed());
+    // At least once: a message the broker took just before it stopped, but did not
+    // acknowledge, comes again.
+    const auto changes = [](const TSubscriber& S) {
+        std::vector<std::string> lines = ChangeLines(S.Payloads(Topic("t6", "event")));
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        for (std::string& line : lines) {
+            line = WithoutPcTime(line);
+        }
+        return lines;
+    };
+
+    TLiveProgram simulator(Simulator, {"--wait-reader", "--seed", "5", "--count", "60",
+                                       "--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(
+        Bridge, {"--port", LinkPath(), "--mqtt", broker.Url(), "--panel-id", "t6", "--verbose"});
+    ASSERT_TRUE(events.WaitFor([&](const TSubscriber& S) { return changes(S).size() >= 10; }))
+        << bridge.Errors().toStdString();
+    broker.Stop();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("lost the broker")));
+    // Two attempts in vain: the frames of a second or more wait in the bridge.
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("cannot connect to the broker"), 2));
+    ASSERT_TRUE(broker.Start()) << broker.Log().toStdString();
+    EXPECT_EQ(simulator.Finish(), 0);
+    ASSERT_TRUE(events.WaitFor([&](const TSubscriber& S) {
+        return changes(S).size() >= timeline.size();
+    })) << bridge.Errors().toStdString();
+    EXPECT_EQ(changes(events), timeline);
+    EXPECT_TRUE(bridge.Errors().contains(QStringLiteral("events kept while the broker was away")));
+}
+
+TEST_F(BridgeLive, AtMostAThousandEventsWaitForTheBrokerAndTheRestAreCounted) {
+    const QString stream = QString::fromStdString(Dir.File("demo.bin"));
+    RunToEnd(Simulator, {"--seed", "7", "--count", "1500", "--output", stream});
+    std::vector<std::string> expected = {R"({"event":"port opened","port":"127.0.0.1:PORT"})"};
+    for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+        expected.push_back(WithoutPcTime(line));
+    }
+    expected.push_back(R"({"event":"port lost","port":"127.0.0.1:PORT"})");
+    ASSERT_GT(expected.size(), 1400u);
+
+    TBroker broker(Persistent());
+    ASSERT_TRUE(broker.Start()) << broker.Log().toStdString();
+    auto events = std::make_unique<TSubscriber>(
+        broker.Port(), TSubscriber::TSettings{Topic("t7", "event"), "rxp4417-test-queue"});
+    ASSERT_TRUE(events->WaitSubscribed());
+    events.reset();
+    broker.Stop();
+
+    // The whole capture at once over TCP while the broker is away.
+    QFile file(stream);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TTcpFeed feed(file.readAll());
+    for (std::string& line : expected) {
+        line = QString::fromStdString(line)
+                   .replace(QStringLiteral("127.0.0.1:PORT"), feed.Address())
+                   .toStdString();
+    }
+    TLiveProgram bridge(Bridge,
+                        {"--tcp", feed.Address(), "--mqtt", broker.Url(), "--panel-id", "t7"});
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost"))) << bridge.Errors().toStdString();
+    ASSERT_TRUE(broker.Start()) << broker.Log().toStdString();
+    events = std::make_unique<TSubscriber>(
+        broker.Port(), TSubscriber::TSettings{Topic("t7", "event"), "rxp4417-test-queue"});
+    const auto dropped = [](const TSubscriber& S) {
+        for (const std::string& event : S.Payloads(Topic("t7", "event"))) {
+            if (event.find(R"("event":"events dropped")") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(events->WaitFor(dropped)) << bridge.Errors().toStdString();
+
+    std::vector<std::string> kept;
+    for (const std::string& event : events->Payloads(Topic("t7", "event"))) {
+        kept.push_back(WithoutPcTime(event));
+    }
+    ASSERT_FALSE(kept.empty());
+    const std::string report = kept.back();
+    kept.pop_back();
+    EXPECT_EQ(report, R"({"event":"events dropped","count":)" +
+                          std::to_string(expected.size() - 1000) + "}");
+    EXPECT_EQ(kept, std::vector<std::string>(expected.end() - 1000, expected.end()))
+        << "the last thousand, in order";
+    EXPECT_TRUE(bridge.Errors().contains(QStringLiteral("older events were dropped")));
+}
+
+TEST_F(BridgeLive, APortClosedAndMadeAgainUnderTheSameNameBringsThePanelBack) {
+    TSubscriber panel(Broker.Port(), Topic("t5", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    auto first = std::make_unique<TLiveProgram>(
+        Simulator, QStringList{"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(first->FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t5"));
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t5", "availability")) == "online";
+    })) << bridge.Errors().toStdString();
+
+    // The adapter unplugged: its terminal and the link to it go.
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Finish(), 0);
+    first.reset();
+    ASSERT_TRUE(panel.WaitFor(
+        [](const TSubscriber& S) { return S.Last(Topic("t5", "availability")) == "offline"; }));
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost")));
+
+    // Plugged in again: a new terminal under the same name, with zone 4 in alarm.
+    const std::string scenario = Dir.Write("zone4.jsonl", R"({"zone_alarm": [4], "repeat": 1000})"
+                                                          "\n");
+    TLiveProgram second(Simulator, {"--interval", "100", "--link", LinkPath(), "--scenario",
+                                    QString::fromStdString(scenario)});
+    ASSERT_FALSE(second.FirstLine().isEmpty());
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t5", "availability")) == "online" &&
+               S.Last(Topic("t5", "zone/4/alarm")) == "Тревога" &&
+               S.Last(Topic("t5", "state")).value_or("").find(R"("alarm":"Тревога")") !=
+                   std::string::npos;
+    })) << bridge.Errors().toStdString();
+    const std::vector<std::string> availability = panel.Payloads(Topic("t5", "availability"));
+    ASSERT_GE(availability.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(availability.end() - 3, availability.end()),
+              (std::vector<std::string>{"online", "offline", "online"}));
+    EXPECT_EQ(bridge.Errors().count(QStringLiteral("line open")), 2);
+}
+
+// A false frame as line noise makes one: a noise byte that is the sync value starts it, more
+// noise follows (its first byte chosen so that the checksum holds, the 1 in 256 that gets
+// through), and the first bytes of the real frame Real complete it. The rest of Real comes
+// after it on the line.
+QByteArray FalseFrameOver(const std::array<std::uint8_t, 80>& Real, int NoiseBytes) {
+    std::array<std::uint8_t, 80> fake{};
+    fake[0] = 0x49;
+    for (int i = 2; i <= NoiseBytes; ++i) {
+        fake[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x90 + i);
+    }
+    std::copy(Real.begin(), Real.end() - NoiseBytes - 1, fake.begin() + NoiseBytes + 1);
+    for (int value = 0; value < 256; ++value) {
+        fake[1] = static_cast<std::uint8_t>(value);
+        if (Crc8(fake.data(), 79) == fake[79]) {
+            break;
+        }
+    }
+    EXPECT_EQ(Crc8(fake.data(), 79), fake[79]);
+    return QByteArray(reinterpret_cast<const char*>(fake.data()), 80) +
+           QByteArray(reinterpret_cast<const char*>(Real.data()) + 80 - NoiseBytes - 1,
+                      NoiseBytes + 1);
+}
+
+TEST_F(BridgeLive, AFalseFrameAfterNoiseNeverReachesTheBroker) {
+    QByteArray stream;
+    QByteArray truth; // the same line without the false frames
+    const auto frame = [](TStatusFields Fields, int Second) {
+        Fields.Seconds = static_cast<std::uint8_t>(Second);
+        return Fields.ToFrame();
+    };
+    const auto send = [&](const std::array<std::uint8_t, 80>& Bytes, bool AfterNoise) {
+        if (AfterNoise) {
+            stream.append("\x00\x13\x27", 3); // no sync byte among them
+        }
+        stream.append(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+        truth.append(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    };
+    const TStatusFields rest = TypicalPanel();
+    TStatusFields alarm = rest;
+    alarm.ZoneAlarmMask = 1 << 4;
+    TStatusFields alarmBypass = alarm;
+    alarmBypass.ZoneEnabledMask = 0x3E;
+    send(frame(rest, 0), false);
+    send(frame(rest, 1), false);
+    // Straight after a frame, nothing discarded before it: its clock gives it away.
+    stream.append(FalseFrameOver(frame(rest, 2), 3));
+    send(frame(rest, 3), false);
+    send(frame(rest, 4), false);
+    // After noise.
+    stream.append("\x00\x13", 2);
+    stream.append(FalseFrameOver(frame(alarm, 5), 9));
+    send(frame(alarm, 6), false);
+    send(frame(alarm, 7), false);
+    // Noise before every frame: the next frame, held too, confirms by agreeing.
+    send(frame(alarmBypass, 8), true);
+    send(frame(alarmBypass, 9), true); // followed by nothing
+    const auto timeline = [&](const QByteArray& Bytes, const char* Name) {
+        const QString file = QString::fromStdString(Dir.Write(
+            Name, std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
+        return Lines(RunToEnd(Decoder, {"--changes", file}));
+    };
+    const std::set<std::pair<std::string, std::string>> truePairs =
+        ChangedTo(timeline(truth, "truth.bin"));
+    ASSERT_FALSE(FalseStates(ChangedTo(timeline(stream, "noisy.bin")), truePairs).empty())
+        << "the decoder, which keeps the window's rules, shows the false frames";
+
+    TSubscriber panel(Broker.Port(), Topic("t8", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    TTcpFeed feed(stream);
+    TLiveProgram bridge(Bridge,
+                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t8"});
+    ASSERT_TRUE(SawLineLost(panel, "t8")) << bridge.Errors().toStdString();
+    // The state of a burst goes out at its end.
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t8", "state")).value_or("").find(R"("time":"12:00:08 01/01/2024")") !=
+               std::string::npos;
+    })) << "the held frame that the next one confirmed is published";
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t8", "link")).value_or("").find(R"("unconfirmed":3)") !=
+               std::string::npos;
+    })) << panel.Last(Topic("t8", "link")).value_or("no link");
+
+    EXPECT_EQ(FalseStates(ChangedTo(ChangeLines(panel.Payloads(Topic("t8", "event")))), truePairs),
+              (std::vector<std::pair<std::string, std::string>>{}));
+    for (const std::string& payload : panel.Payloads(Topic("t8", "modem_state"))) {
+        EXPECT_EQ(payload, "Рабочий режим");
+    }
+    EXPECT_EQ(panel.Last(Topic("t8", "zone/5/alarm")), "Тревога");
+    EXPECT_EQ(panel.Last(Topic("t8", "zone/1/bypass")), "Обход");
+}
+
+// The simulator's noise: bursts of noise bytes, one in eight a sync byte, before every frame.
+// The decoder shows the false frames that pass their checksum; the bridge publishes none.
+TEST_F(BridgeLive, UnderTheSimulatorsNoiseNoFalseStateIsPublished) {
+    const QString clean = QString::fromStdString(Dir.File("clean.bin"));
+    const QString noisy = QString::fromStdString(Dir.File("noisy.bin"));
+    const QStringList run = {"--seed", "4417", "--count", "5000", "--interval", "42"};
+    RunToEnd(Simulator, run + QStringList{"--output", clean});
+    RunToEnd(Simulator, run + QStringList{"--garbage", "1", "--output", noisy});
+    const std::set<std::pair<std::string, std::string>> truth =
+        ChangedTo(Lines(RunToEnd(Decoder, {"--changes", clean})));
+    ASSERT_FALSE(
+        FalseStates(ChangedTo(Lines(RunToEnd(Decoder, {"--changes", noisy}))), truth).empty())
+        << "false frames passed the checksum in the decoder";
+
+    TSubscriber panel(Broker.Port(), Topic("t9", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    QFile file(noisy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TTcpFeed feed(file.readAll());
+    TLiveProgram bridge(Bridge,
+                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t9"});
+    ASSERT_TRUE(SawLineLost(panel, "t9")) << bridge.Errors().toStdString();
+    const std::vector<std::string> published = ChangeLines(panel.Payloads(Topic("t9", "event")));
+    EXPECT_GT(published.size(), 4000u) << "the true frames go through";
+    EXPECT_EQ(FalseStates(ChangedTo(published), truth),
+              (std::vector<std::pair<std::string, std::string>>{}));
+    ASSERT_TRUE(panel.WaitFor(
+        [](const TSubscriber& S) { return S.Last(Topic("t9", "link")).has_value(); }));
+    EXPECT_GT(ParseObject(*panel.Last(Topic("t9", "link")))[QStringLiteral("unconfirmed")].toInt(),
+              0);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "Broker.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WaitLimitMs = 10'000;
+
+const QString Mosquitto = QStringLiteral(RXP4417_MOSQUITTO);
+const QString MosquittoPasswd = QStringLiteral(RXP4417_MOSQUITTO_PASSWD);
+
+int FreePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+// Started as root, mosquitto would drop to its own user, which may not enter the test's
+// directory: it stays the user the test runs as.
+std::string UserName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_name : "root";
+}
+
+} // namespace
+
+TBroker::TBroker(TSettings Settings) : FSettings(std::move(Settings)) {
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    if (!FSettings.Username.empty()) {
+        QProcess passwords;
+        passwords.start(MosquittoPasswd, {QStringLiteral("-b"), QStringLiteral("-c"),
+                                          QString::fromStdString(FDir.File("passwords")),
+                                          QString::fromStdString(FSettings.Username),
+                                          QString::fromStdString(FSettings.Password)});
+        passwords.waitForFinished(WaitLimitMs);
+    }
+}
+
+TBroker::~TBroker() {
+    Stop();
+}
+
+QString TBroker::Url() const {
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(FSettings.CertFile.empty() ? QStringLiteral("mqtt") : QStringLiteral("mqtts"))
+        .arg(FPort);
+}
+
+bool TBroker::Start() {
+    if (FPort != 0) {
+        return StartOn(FPort);
+    }
+    // Another program may take a free port between looking and listening: try anew.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (StartOn(FreePort())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBroker::StartOn(int Port) {
+    const std::string config = FDir.File("mosquitto.conf");
+    {
+        std::ofstream out(config);
+        out << "listener " << Port << " 127.0.0.1\n"
+            << "user " << UserName() << "\n"
+            << "log_dest stderr\n"
+            << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
+            // Nothing a test sends is dropped for a slow or absent subscriber.
+            << "max_queued_messages 0\n"
+            << "max_inflight_messages 0\n";
+        if (FSettings.Persistence) {
+            out << "persistence true\npersistence_location " << FDir.Path() << "/\n";
+        } else {
+            out << "persistence false\n";
+        }
+        if (FSettings.Username.empty()) {
+            out << "allow_anonymous true\n";
+        } else {
+            out << "allow_anonymous false\npassword_file " << FDir.File("passwords") << "\n";
+        }
+        if (!FSettings.CertFile.empty()) {
+            out << "certfile " << FSettings.CertFile << "\nkeyfile " << FSettings.KeyFile << "\n";
+        }
+    }
+    FLog.clear();
+    FProcess.start(Mosquitto, {QStringLiteral("-c"), QString::fromStdString(config)});
+    if (!FProcess.waitForStarted(WaitLimitMs)) {
+        return false;
+    }
+    const QDeadlineTimer deadline(WaitLimitMs);
+    while (!Log().contains(" running")) {
+        if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning) {
+            FProcess.waitForFinished(WaitLimitMs);
+            return false;
+        }
+        FProcess.waitForReadyRead(100);
+    }
+    FPort = Port;
+    return true;
+}
+
+void TBroker::Stop() {
+    if (FProcess.state() == QProcess::NotRunning) {
+        return;
+    }
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(WaitLimitMs)) {
+        FProcess.kill();
+        FProcess.waitForFinished(WaitLimitMs);
+    }
+    Log();
+}
+
+QByteArray TBroker::Log() {
+    return FLog += FProcess.readAll();
+}
