@@ -36,6 +36,11 @@ lintian
 xvfb
 x11-utils
 strace
+mosquitto
+mosquitto-clients
+libmosquitto-dev
+openssl
+systemd
 "
 missing=""
 for p in $packages; do

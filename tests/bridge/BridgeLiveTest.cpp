@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -728,6 +729,126 @@ TEST_F(BridgeLive, UnderTheSimulatorsNoiseNoFalseStateIsPublished) {
         [](const TSubscriber& S) { return S.Last(Topic("t9", "link")).has_value(); }));
     EXPECT_GT(ParseObject(*panel.Last(Topic("t9", "link")))[QStringLiteral("unconfirmed")].toInt(),
               0);
+}
+
+// The broker's answers to the credentials and to TLS, and the password in no output.
+struct TCredentialsCase {
+    const char* Name;
+    bool OtherAuthority;
+    const char* Password;
+    bool FromEnvironment;
+    int Exit; // 0: connects, and is stopped
+    const char* Message;
+};
+
+class BridgeCredentials : public testing::TestWithParam<TCredentialsCase> {
+protected:
+    static void SetUpTestSuite() { Certificates = new TCertificates; }
+    static void TearDownTestSuite() {
+        delete Certificates;
+        Certificates = nullptr;
+    }
+
+    static TCertificates* Certificates;
+};
+
+TCertificates* BridgeCredentials::Certificates = nullptr;
+
+constexpr const char* Password = "Pa55-w0rd-4417";
+
+TEST_P(BridgeCredentials, TheBrokersAnswerIsSaidAndThePasswordNever) {
+    const TCredentialsCase& row = GetParam();
+    ASSERT_TRUE(Certificates->Made()) << Certificates->Problem();
+    TBroker::TSettings settings;
+    settings.Username = "panel";
+    settings.Password = Password;
+    settings.CertFile = Certificates->BrokerCertificate();
+    settings.KeyFile = Certificates->BrokerKey();
+    TBroker broker(settings);
+    ASSERT_TRUE(broker.Start()) << broker.Log().toStdString();
+    const TTempDir dir;
+    TLiveProgram simulator(Simulator, {"--interval", "100"});
+    const QString port = simulator.FirstLine();
+    ASSERT_FALSE(port.isEmpty());
+
+    QStringList arguments = {"--port",
+                             port,
+                             "--mqtt",
+                             QStringLiteral("mqtts://panel@127.0.0.1:%1").arg(broker.Port()),
+                             "--cafile",
+                             QString::fromStdString(row.OtherAuthority
+                                                        ? Certificates->OtherAuthority()
+                                                        : Certificates->Authority()),
+                             "--panel-id",
+                             "t10",
+                             "--verbose"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (row.FromEnvironment) {
+        environment.insert(QStringLiteral("RXP4417_MQTT_PASSWORD"),
+                           QString::fromUtf8(row.Password));
+    } else {
+        arguments << "--password-file"
+                  << QString::fromStdString(
+                         dir.Write("password", std::string(row.Password) + "\n"));
+    }
+    TLiveProgram bridge(Bridge, arguments, environment);
+    if (row.Exit == 0) {
+        ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("connected to the broker")))
+            << bridge.Errors().toStdString();
+        ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("event: ")));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(bridge.Pid()));
+        ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(commandLine.readAll().contains(Password));
+        bridge.Signal(SIGTERM);
+    }
+    EXPECT_EQ(bridge.Finish(), row.Exit);
+    const QString errors = bridge.Errors();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(row.Message))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QString::fromUtf8(row.Password))) << errors.toStdString();
+    EXPECT_FALSE(bridge.Output().contains(row.Password));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BridgeCredentials,
+    testing::Values(TCredentialsCase{"right_from_a_file", false, Password, false, 0,
+                                     "connected to the broker 127.0.0.1:"},
+                    TCredentialsCase{"right_from_the_environment", false, Password, true, 0,
+                                     "connected to the broker 127.0.0.1:"},
+                    TCredentialsCase{
+                        "wrong_password", false, "not-the-password", false, 1,
+                        "the broker refused the connection as not authorised: a wrong user "
+                        "name or password"},
+                    TCredentialsCase{"authority_that_signed_nothing", true, Password, false, 1,
+                                     "TLS failed: OpenSSL Error[0]: error:0A000086:SSL "
+                                     "routines::certificate verify failed"}),
+    [](const testing::TestParamInfo<TCredentialsCase>& Info) {
+        return std::string(Info.param.Name);
+    });
+
+// The command line: a mistake is said, with status 2; no password is taken from it.
+TEST(BridgeCommandLine, MistakesAreSaidWithStatus2AndThePasswordIsNotTakenFromIt) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--mqtt", "mqtt://127.0.0.1"}, "give the panel's line: --port DEVICE or --tcp HOST:PORT"},
+        {{"--port", "ttyUSB0", "--mqtt", "mqtt://127.0.0.1", "--password", "Secret-1"},
+         "a password is never given as an option (other users see the command line): use "
+         "--password-file or RXP4417_MQTT_PASSWORD"},
+        {{"--port", "ttyUSB0", "--mqtt", "mqtt://panel:Secret-1@127.0.0.1"},
+         "a password does not belong in the URL, where other users see it: use --password-file "
+         "or RXP4417_MQTT_PASSWORD"},
+        {{"--port", "ttyUSB0", "--mqtt", "http://127.0.0.1"},
+         "invalid --mqtt 'http://127.0.0.1': give mqtt://HOST[:PORT] or mqtts://..."},
+        {{"--port"}, "option '--port' needs a value"},
+        {{"--colour"}, "unknown option '--colour'"},
+    };
+    for (const auto& [arguments, problem] : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        TLiveProgram bridge(Bridge, arguments);
+        EXPECT_EQ(bridge.Finish(), 2);
+        EXPECT_EQ(bridge.Errors().toStdString(),
+                  std::string("rxp4417-bridge: ") + problem + "\nTry 'rxp4417-bridge --help'.\n");
+        EXPECT_FALSE(bridge.Errors().contains(QStringLiteral("Secret-1")));
+        EXPECT_TRUE(bridge.Output().isEmpty());
+    }
 }
 
 } // namespace

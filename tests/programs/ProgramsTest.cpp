@@ -39,6 +39,7 @@ const TProgram Programs[] = {
     {"rxp4417-monitor", RXP4417_MONITOR},
     {"rxp4417-decode", RXP4417_DECODE},
     {"rxp4417-sim", RXP4417_SIM},
+    {"rxp4417-bridge", RXP4417_BRIDGE},
 };
 
 TEST(ProgramConventions, VersionHelpAndUsageErrorsAreTheOnesOfALinuxProgram) {

@@ -309,8 +309,8 @@ void Apply(TOption Option, const std::string& Value, TBridgeOptions& Options) {
         Options.Username = Value;
         break;
     case OptPassword:
-        throw TFailure{"a password is not taken from the command line, where other users see "
-                       "it: use --password-file or " +
+        throw TFailure{"a password is never given as an option (other users see the command "
+                       "line): use --password-file or " +
                        std::string(PasswordVariable)};
     case OptPasswordFile:
         Options.PasswordFile = Value;
@@ -480,7 +480,7 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
     std::vector<std::pair<TOption, TGiven>> commandLine;
     std::string config;
     opterr = 0; // the messages are ours, on one line
-    optind = 1;
+    optind = 0; // GNU getopt starts afresh, should it have been used before
     int choice;
     while ((choice = getopt_long(Argc, Argv, ":hqv", longOptions.data(), nullptr)) != -1) {
         const char* given = Argv[optind - 1];

@@ -14,7 +14,7 @@ public:
     struct TResult {
         TAction Action = TAction::Fail;
         TBridgeOptions Options;
-        std::string Problem; // for Fail: one sentence without its full stop
+        std::string Problem; // for Fail: what is wrong, in one line
     };
 
     // Parses Argv (Argv[0] the program), reads the configuration file it names and the

@@ -1,0 +1,151 @@
+// The bridge's options from the command line, the configuration file and the password's
+// sources, parsed without running anything.
+
+#include "BridgeCommandLine.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* PasswordVariable = "RXP4417_MQTT_PASSWORD";
+
+TBridgeCommandLine::TResult Parse(std::vector<std::string> Arguments) {
+    Arguments.insert(Arguments.begin(), "rxp4417-bridge");
+    std::vector<char*> argv;
+    for (std::string& argument : Arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return TBridgeCommandLine::Parse(static_cast<int>(Arguments.size()), argv.data());
+}
+
+TBridgeOptions Complete(const std::vector<std::string>& Arguments) {
+    const TBridgeCommandLine::TResult result = Parse(Arguments);
+    EXPECT_EQ(result.Action, TBridgeCommandLine::TAction::Run) << result.Problem;
+    return result.Options;
+}
+
+class BridgeOptions : public testing::Test {
+protected:
+    void SetUp() override { unsetenv(PasswordVariable); }
+    void TearDown() override { unsetenv(PasswordVariable); }
+
+    TTempDir Dir;
+};
+
+TEST_F(BridgeOptions, TheLineTheBrokerAndTheNamesTheyGive) {
+    const TBridgeOptions serial = Complete(
+        {"--port", "ttyUSB0", "--mqtt", "mqtt://bridge@broker.lan:1884", "--panel-id", "hall"});
+    EXPECT_EQ(serial.Port, "ttyUSB0");
+    EXPECT_EQ(serial.MqttHost, "broker.lan");
+    EXPECT_EQ(serial.BrokerPort(), 1884);
+    EXPECT_EQ(serial.Username, "bridge");
+    EXPECT_FALSE(serial.Tls);
+    EXPECT_EQ(serial.Name, "RXP4417 hall");
+    EXPECT_EQ(serial.ClientId, "rxp4417-bridge-hall");
+    EXPECT_EQ(serial.Prefix, "rxp4417");
+    EXPECT_TRUE(serial.Discovery);
+    EXPECT_FALSE(serial.Password);
+
+    const TBridgeOptions tcp = Complete({"--tcp", "10.0.0.5:4001", "--mqtt", "mqtts://broker"});
+    EXPECT_EQ(tcp.TcpHost, "10.0.0.5");
+    EXPECT_EQ(tcp.TcpPort, 4001);
+    EXPECT_EQ(tcp.SourceName(), "10.0.0.5:4001");
+    EXPECT_TRUE(tcp.Tls);
+    EXPECT_EQ(tcp.BrokerPort(), 8883);
+    EXPECT_EQ(tcp.PanelId, "10_0_0_5_4001") << "made from the server";
+
+    const TBridgeOptions byId = Complete({"--port", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+                                          "--mqtt", "mqtt://[::1]", "--cafile", "/etc/ca.pem"});
+    EXPECT_EQ(byId.PanelId, "usb-FTDI_FT232R-if00-port0") << "made from the device";
+    EXPECT_EQ(byId.MqttHost, "::1");
+    EXPECT_TRUE(byId.Tls) << "a CA file asks for TLS";
+}
+
+TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins) {
+    const std::string config = Dir.Write("bridge-hall.conf", "# the hall\n"
+                                                             "\n"
+                                                             "port = /dev/ttyS1\n"
+                                                             "  mqtt=mqtt://broker\n"
+                                                             "name = Hall, the big one \n"
+                                                             "no-discovery = true\n"
+                                                             "silence = 2.5\r\n"
+                                                             "quiet\n");
+    const TBridgeOptions options =
+        Complete({"--config", config, "--port", "/dev/ttyUSB1", "--panel-id", "hall"});
+    EXPECT_EQ(options.Port, "/dev/ttyUSB1");
+    EXPECT_EQ(options.MqttHost, "broker");
+    EXPECT_EQ(options.Name, "Hall, the big one");
+    EXPECT_FALSE(options.Discovery);
+    EXPECT_DOUBLE_EQ(options.SilenceSeconds, 2.5);
+    EXPECT_EQ(options.LogLevel, TBridgeOptions::TLogLevel::Quiet);
+    EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
+}
+
+TEST_F(BridgeOptions, ThePasswordComesFromItsFileOrTheEnvironmentOnly) {
+    const std::string file = Dir.Write("password", "s3cret word\r\nsecond line\n");
+    EXPECT_EQ(Complete({"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", file}).Password,
+              "s3cret word");
+    setenv(PasswordVariable, "from the environment", 1);
+    EXPECT_EQ(Complete({"--port", "p", "--mqtt", "mqtt://u@b"}).Password, "from the environment");
+    EXPECT_EQ(std::getenv(PasswordVariable), nullptr) << "passed on to nothing started later";
+    const std::string empty = Dir.Write("empty", "");
+    EXPECT_FALSE(
+        Complete({"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", empty}).Password)
+        << "an empty file for a broker without passwords";
+}
+
+TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
+    const std::string unknownKey = Dir.Write("unknown.conf", "port = p\ncolour = red\n");
+    const std::string passwordKey = Dir.Write("password.conf", "password = secret\n");
+    const std::string password = Dir.Write("password", "secret\n");
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Problem;
+    } cases[] = {
+        {{"--mqtt", "mqtt://b"}, "give the panel's line: --port DEVICE or --tcp HOST:PORT"},
+        {{"--port", "p", "--tcp", "h:1", "--mqtt", "mqtt://b"},
+         "give one line only: --port or --tcp"},
+        {{"--port", "p"}, "give the broker: --mqtt mqtt://HOST[:PORT]"},
+        {{"--port", "p", "--mqtt", "mqtt://b:0"},
+         "invalid --mqtt 'mqtt://b:0': give mqtt://[USER@]HOST[:PORT]"},
+        {{"--port", "p", "--mqtt", "mqtt://@b"}, "invalid --mqtt: an empty user name before '@'"},
+        {{"--tcp", "host", "--mqtt", "mqtt://b"}, "invalid --tcp 'host': give HOST:PORT"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--silence", "0"},
+         "invalid --silence '0': give seconds above 0, at most 86400"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--panel-id", "hall/1"},
+         "invalid --panel-id 'hall/1': give up to 64 letters, digits, \"_\" or \"-\""},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--prefix", "site/#"},
+         "invalid --prefix 'site/#': give topic levels without \"+\", \"#\" or an outer \"/\""},
+        {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", "c.pem"},
+         "a client certificate needs both --certfile and --keyfile"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--certfile", "c.pem", "--keyfile", "k.pem"},
+         "a client certificate needs TLS: mqtts:// or --cafile"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "-q", "-v"}, "give --quiet or --verbose, not both"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--password-file", password},
+         "a password needs a user name: --username or mqtt://NAME@HOST"},
+        {{"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", Dir.File("none")},
+         "cannot read the password file " + Dir.File("none") + ": No such file or directory"},
+        {{"--config", Dir.File("none")},
+         "cannot read the configuration file " + Dir.File("none") + ": No such file or directory"},
+        {{"--config", unknownKey}, unknownKey + ":2: unknown key 'colour'"},
+        {{"--config", passwordKey},
+         passwordKey + ":1: a password is never given as an option (other users see the command "
+                       "line): use --password-file or RXP4417_MQTT_PASSWORD"},
+        {{"--no-discovery=yes"}, "option '--no-discovery' takes no value"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "extra"}, "unexpected argument 'extra'"},
+    };
+    for (const auto& row : cases) {
+        const TBridgeCommandLine::TResult result = Parse(row.Arguments);
+        EXPECT_EQ(result.Action, TBridgeCommandLine::TAction::Fail) << row.Problem;
+        EXPECT_EQ(result.Problem, row.Problem);
+    }
+}
+
+} // namespace

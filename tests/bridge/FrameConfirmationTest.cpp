@@ -1,0 +1,166 @@
+// Which frames the bridge publishes, fed straight to the rule with no line and no broker.
+
+#include "FrameConfirmation.h"
+#include "StatusDecoder.h"
+#include "TypicalPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One valid frame as the assembler hands it over, and what goes out with it.
+struct TStep {
+    TStatusFields Fields;
+    bool AfterDiscard = false;
+    std::vector<std::string> Published; // the published frames' clock texts
+    bool DropBefore = false;            // the line went quiet before this frame
+};
+
+struct TCase {
+    std::string Name;
+    std::vector<TStep> Steps;
+    std::int64_t Unconfirmed = 0; // in the end
+};
+
+void PrintTo(const TCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// The panel at rest at 12:00:Second.
+TStatusFields At(int Second, const std::function<void(TStatusFields&)>& Change = {}) {
+    TStatusFields fields = TypicalPanel();
+    fields.Seconds = static_cast<std::uint8_t>(Second % 60);
+    fields.Minutes = static_cast<std::uint8_t>(Second / 60);
+    if (Change) {
+        Change(fields);
+    }
+    return fields;
+}
+
+std::string Clock(int Second) {
+    const std::string seconds = (Second % 60 < 10 ? "0" : "") + std::to_string(Second % 60);
+    const std::string minutes = (Second / 60 < 10 ? "0" : "") + std::to_string(Second / 60);
+    return "12:" + minutes + ":" + seconds + " 01/01/2024";
+}
+
+void ZoneAlarm(TStatusFields& Fields) {
+    Fields.ZoneAlarmMask = 1 << 2;
+}
+
+// What a false start makes of the clock: the real frame's sync byte lands in a clock field.
+void FalseStart(TStatusFields& Fields) {
+    Fields.Day = 0x49;
+    Fields.ZoneFaultMask = 0x0C;
+    Fields.ModemState = 57;
+}
+
+std::vector<TCase> Cases() {
+    const std::vector<std::string> none;
+    return {
+        {"an_unbroken_stream_goes_out_at_once_the_first_frame_with_the_second",
+         {{At(0), false, none}, {At(1), false, {Clock(0), Clock(1)}}, {At(2), false, {Clock(2)}}},
+         0},
+        {"a_clock_that_stands_still_is_unbroken",
+         {{At(5), false, none}, {At(5), false, {Clock(5), Clock(5)}}, {At(5), false, {Clock(5)}}},
+         0},
+        {"a_false_frame_straight_after_a_frame_is_held_by_its_clock_and_contradicted",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, FalseStart), false, none},
+          {At(3), true, none},
+          {At(4), false, {Clock(3), Clock(4)}}},
+         1},
+        {"a_false_frame_after_noise_is_held_and_contradicted",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, FalseStart), true, none},
+          {At(3), true, none},
+          {At(4), false, {Clock(3), Clock(4)}}},
+         1},
+        {"a_real_change_after_noise_goes_out_with_the_next_unbroken_frame",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, ZoneAlarm), true, none},
+          {At(3, ZoneAlarm), false, {Clock(2), Clock(3)}}},
+         0},
+        {"noise_before_every_frame_agreement_confirms_though_measurements_move",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, ZoneAlarm), true, none},
+          {At(3,
+              [](TStatusFields& F) {
+                  ZoneAlarm(F);
+                  F.ZoneVoltage[2] = 190;
+                  F.SupplyVoltage = 200;
+                  F.Temperature = 30;
+              }),
+           true,
+           {Clock(2)}}},
+         0},
+        {"noise_before_every_frame_a_state_item_that_disagrees_rejects",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, ZoneAlarm), true, none},
+          {At(3, [](TStatusFields& F) { F.Troubles = 1; }), true, none},
+          {At(4, [](TStatusFields& F) { F.Troubles = 1; }), false, {Clock(3), Clock(4)}}},
+         1},
+        {"a_clock_set_anew_waits_for_the_next_frame",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(600), false, none},
+          {At(601), false, {Clock(600), Clock(601)}}},
+         0},
+        {"a_frame_held_when_the_line_goes_quiet_is_unconfirmed_and_the_next_has_nothing_to_follow",
+         {{At(0), false, none},
+          {At(1), false, {Clock(0), Clock(1)}},
+          {At(2, ZoneAlarm), true, none},
+          {At(3), false, none, true},
+          {At(4), false, {Clock(3), Clock(4)}}},
+         1},
+    };
+}
+
+class FrameConfirmationRule : public testing::TestWithParam<TCase> {};
+
+TEST_P(FrameConfirmationRule, PublishesWhatTheLineVouchesFor) {
+    const TStatusDecoder decoder;
+    TFrameConfirmation confirmation;
+    int step = 0;
+    for (const TStep& frame : GetParam().Steps) {
+        SCOPED_TRACE("frame " + std::to_string(step++));
+        if (frame.DropBefore) {
+            confirmation.Drop();
+        }
+        std::vector<std::string> published;
+        const TStatusTexts texts = decoder.Decode(frame.Fields.ToFrame().data());
+        for (const TStatusTexts& out : confirmation.Add(frame.Fields, texts, frame.AfterDiscard)) {
+            published.push_back(out.Time);
+        }
+        EXPECT_EQ(published, frame.Published);
+    }
+    EXPECT_EQ(confirmation.UnconfirmedCount(), GetParam().Unconfirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameConfirmationRule, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
+
+TEST(FrameConfirmation, TheMeasurementsAreTheItemsThatMoveOnTheirOwn) {
+    std::vector<std::string> measurements;
+    for (std::size_t i = 0; i < TStatusChanges::ITEM_COUNT; ++i) {
+        if (TFrameConfirmation::IsMeasurement(i)) {
+            measurements.push_back(TStatusChanges::ItemNames()[i]);
+        }
+    }
+    EXPECT_EQ(measurements, (std::vector<std::string>{
+                                "zone 1 voltage", "zone 2 voltage", "zone 3 voltage",
+                                "zone 4 voltage", "zone 5 voltage", "zone 6 voltage", "temperature",
+                                "gsm_level", "supply_voltage", "time_to_end", "events_in_log"}));
+}
+
+} // namespace
