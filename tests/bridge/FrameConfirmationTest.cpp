@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -44,9 +45,9 @@ TStatusFields At(int Second, const std::function<void(TStatusFields&)>& Change =
 }
 
 std::string Clock(int Second) {
-    const std::string seconds = (Second % 60 < 10 ? "0" : "") + std::to_string(Second % 60);
-    const std::string minutes = (Second / 60 < 10 ? "0" : "") + std::to_string(Second / 60);
-    return "12:" + minutes + ":" + seconds + " 01/01/2024";
+    char text[32];
+    std::snprintf(text, sizeof text, "12:%02d:%02d 01/01/2024", Second / 60, Second % 60);
+    return text;
 }
 
 void ZoneAlarm(TStatusFields& Fields) {
