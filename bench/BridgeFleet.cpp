@@ -269,15 +269,13 @@ int main(int argc, char* argv[]) {
             TPanel& panel = fleet.Panels[i];
             const auto now = Clock::now();
             const long tick = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-            bool alarm;
-            bool change;
-            {
-                const std::lock_guard lock(fleet.Mutex);
-                alarm = (tick / ChangeEveryS + static_cast<long>(i)) % 2 == 1;
-                change = alarm != panel.Alarm && panel.ItemSeen && panel.StateSeen;
-                if (!change) {
-                    alarm = panel.Alarm;
-                }
+            // Under the lock, write and all: the subscriber must not see the frame's messages
+            // before the change is noted, should this thread be put aside in between.
+            const std::lock_guard lock(fleet.Mutex);
+            bool alarm = (tick / ChangeEveryS + static_cast<long>(i)) % 2 == 1;
+            const bool change = alarm != panel.Alarm && panel.ItemSeen && panel.StateSeen;
+            if (!change) {
+                alarm = panel.Alarm;
             }
             TStatusFields fields;
             const int second = 12 * 3600 + panel.Frames;
@@ -299,7 +297,6 @@ int main(int argc, char* argv[]) {
             const ssize_t written = ::write(panel.Master, frame.data(), frame.size());
             const auto writtenAt = Clock::now();
             if (written == static_cast<ssize_t>(frame.size())) {
-                const std::lock_guard lock(fleet.Mutex);
                 ++panel.Frames;
                 if (change) {
                     panel.Alarm = alarm;
@@ -356,9 +353,11 @@ int main(int argc, char* argv[]) {
             if (state != fleet.States.end() && panel.ItemSeen && panel.StateSeen) {
                 ++arrived;
             } else {
-                std::printf("%s: item %d state %d, %.0f ms ago\n", panel.Id.c_str(), panel.ItemSeen,
-                            panel.StateSeen,
-                            std::chrono::duration<double, std::milli>(Clock::now() - *panel.ChangedAt).count());
+                std::printf(
+                    "%s: the change of %.0f ms ago did not arrive%s%s\n", panel.Id.c_str(),
+                    std::chrono::duration<double, std::milli>(Clock::now() - *panel.ChangedAt)
+                        .count(),
+                    panel.ItemSeen ? "" : " on its item", panel.StateSeen ? "" : " in the state");
             }
         }
         sysReceived = fleet.BrokerTotals["$SYS/broker/messages/received"] - sysReceivedBefore;

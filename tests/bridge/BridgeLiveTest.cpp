@@ -513,6 +513,30 @@ TEST_F(BridgeLive, EventsWhileTheBrokerIsAwayArriveAfterwardsInOrder) {
     EXPECT_TRUE(bridge.Errors().contains(QStringLiteral("events kept while the broker was away")));
 }
 
+TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce) {
+    const QString stream = QString::fromStdString(Dir.File("demo.bin"));
+    RunToEnd(Simulator, {"--seed", "3", "--count", "200", "--output", stream});
+    const std::vector<std::string> frames = Lines(RunToEnd(Decoder, {stream}));
+    ASSERT_EQ(frames.size(), 200u);
+
+    TSubscriber panel(Broker.Port(), Topic("t11", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    QFile file(stream);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Two hundred frames in a few milliseconds.
+    TTcpFeed feed(file.readAll());
+    TLiveProgram bridge(Bridge,
+                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t11"});
+    ASSERT_TRUE(SawLineLost(panel, "t11")) << bridge.Errors().toStdString();
+    ASSERT_TRUE(panel.WaitFor([&](const TSubscriber& S) {
+        return S.Last(Topic("t11", "state")) == frames.back();
+    })) << "the burst's end";
+    const std::vector<std::string> states = panel.Payloads(Topic("t11", "state"));
+    EXPECT_LE(states.size(), 3u) << "the first change at once, the rest of the burst at its end";
+    EXPECT_GT(panel.Payloads(Topic("t11", "zone/1/voltage")).size(), 50u)
+        << "each item's changes go out as they come";
+}
+
 TEST_F(BridgeLive, AtMostAThousandEventsWaitForTheBrokerAndTheRestAreCounted) {
     const QString stream = QString::fromStdString(Dir.File("demo.bin"));
     RunToEnd(Simulator, {"--seed", "7", "--count", "1500", "--output", stream});
