@@ -108,7 +108,9 @@ std::map<std::string, std::string> ItemTexts(const std::string& StateJson) {
     }
     const int troubles = state[QStringLiteral("troubles")].toInt();
     for (int bit = 0; bit < 10; ++bit) {
-        items["trouble/" + std::to_string(bit)] = (troubles >> bit) & 1 ? "1" : "0";
+        std::string level = "trouble/";
+        level += std::to_string(bit);
+        items[level] = (troubles >> bit) & 1 ? "1" : "0";
     }
     for (const char* key : {"temperature", "modem_state", "gsm_level", "supply_voltage",
                             "time_to_end", "events_in_log", "activity", "balance"}) {
@@ -630,6 +632,44 @@ TEST_F(BridgeLive, APortClosedAndMadeAgainUnderTheSameNameBringsThePanelBack) {
     EXPECT_EQ(std::vector<std::string>(availability.end() - 3, availability.end()),
               (std::vector<std::string>{"online", "offline", "online"}));
     EXPECT_EQ(bridge.Errors().count(QStringLiteral("line open")), 2);
+}
+
+TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
+    const std::string scenario = Dir.Write(
+        "pause.jsonl", R"({"clock": "2024-03-15T08:30:00", "clock_step_s": 1, "repeat": 3})"
+                       "\n"
+                       R"({"delay_ms": 2500, "zone_alarm": [2], "repeat": 3})"
+                       "\n");
+    TSubscriber panel(Broker.Port(), Topic("t12", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    TLiveProgram simulator(Simulator, {"--wait-reader", "--interval", "100", "--link", LinkPath(),
+                                       "--scenario", QString::fromStdString(scenario)});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t12", {"--silence", "1"}));
+    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t12", "zone/2/alarm")) == "Тревога";
+    })) << bridge.Errors().toStdString();
+    EXPECT_EQ(simulator.Finish(), 0);
+
+    // Online with the first frames, offline in the pause, online again; before that offline
+    // until the first frame, after it offline as the simulator ends.
+    std::vector<std::string> availability = panel.Payloads(Topic("t12", "availability"));
+    const auto online = std::find(availability.begin(), availability.end(), "online");
+    ASSERT_NE(online, availability.end());
+    availability.erase(availability.begin(), online);
+    ASSERT_GE(availability.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(availability.begin(), availability.begin() + 3),
+              (std::vector<std::string>{"online", "offline", "online"}));
+    std::vector<std::string> events;
+    for (const std::string& event : panel.Payloads(Topic("t12", "event"))) {
+        if (event.find(R"("changes":)") == std::string::npos) {
+            events.push_back(WithoutPcTime(event));
+        }
+    }
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[1], R"({"event":"no frame","seconds":1})");
+    EXPECT_TRUE(events[2].starts_with(R"({"event":"frames resumed","after_s":)")) << events[2];
+    EXPECT_TRUE(bridge.Errors().contains(QStringLiteral("the panel is offline")));
 }
 
 // A false frame as line noise makes one: a noise byte that is the sync value starts it, more
