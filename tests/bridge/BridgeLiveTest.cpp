@@ -189,6 +189,13 @@ public:
         });
     }
 
+    // The whole of File.
+    static QByteArray Of(const QString& File) {
+        QFile file(File);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << File.toStdString();
+        return file.readAll();
+    }
+
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
 
 private:
@@ -205,6 +212,11 @@ protected:
         return QStringList{"--port",     Port,         "--mqtt",
                            Broker.Url(), "--panel-id", QString::fromStdString(PanelId)} +
                More;
+    }
+
+    QStringList BridgeOn(const TTcpFeed& Feed, const std::string& PanelId) const {
+        return {"--tcp",      Feed.Address(), "--mqtt",
+                Broker.Url(), "--panel-id",   QString::fromStdString(PanelId)};
     }
 
     QString LinkPath() const { return QString::fromStdString(Dir.File("line")); }
@@ -523,12 +535,9 @@ TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce)
 
     TSubscriber panel(Broker.Port(), Topic("t11", "#"));
     ASSERT_TRUE(panel.WaitSubscribed());
-    QFile file(stream);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Two hundred frames in a few milliseconds.
-    TTcpFeed feed(file.readAll());
-    TLiveProgram bridge(Bridge,
-                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t11"});
+    TTcpFeed feed(TTcpFeed::Of(stream));
+    TLiveProgram bridge(Bridge, BridgeOn(feed, "t11"));
     ASSERT_TRUE(SawLineLost(panel, "t11")) << bridge.Errors().toStdString();
     ASSERT_TRUE(panel.WaitFor([&](const TSubscriber& S) {
         return S.Last(Topic("t11", "state")) == frames.back();
@@ -558,9 +567,7 @@ TEST_F(BridgeLive, AtMostAThousandEventsWaitForTheBrokerAndTheRestAreCounted) {
     broker.Stop();
 
     // The whole capture at once over TCP while the broker is away.
-    QFile file(stream);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    TTcpFeed feed(file.readAll());
+    TTcpFeed feed(TTcpFeed::Of(stream));
     for (std::string& line : expected) {
         line = QString::fromStdString(line)
                    .replace(QStringLiteral("127.0.0.1:PORT"), feed.Address())
@@ -741,8 +748,7 @@ TEST_F(BridgeLive, AFalseFrameAfterNoiseNeverReachesTheBroker) {
     TSubscriber panel(Broker.Port(), Topic("t8", "#"));
     ASSERT_TRUE(panel.WaitSubscribed());
     TTcpFeed feed(stream);
-    TLiveProgram bridge(Bridge,
-                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t8"});
+    TLiveProgram bridge(Bridge, BridgeOn(feed, "t8"));
     ASSERT_TRUE(SawLineLost(panel, "t8")) << bridge.Errors().toStdString();
     // The state of a burst goes out at its end.
     ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
@@ -779,11 +785,8 @@ TEST_F(BridgeLive, UnderTheSimulatorsNoiseNoFalseStateIsPublished) {
 
     TSubscriber panel(Broker.Port(), Topic("t9", "#"));
     ASSERT_TRUE(panel.WaitSubscribed());
-    QFile file(noisy);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    TTcpFeed feed(file.readAll());
-    TLiveProgram bridge(Bridge,
-                        {"--tcp", feed.Address(), "--mqtt", Broker.Url(), "--panel-id", "t9"});
+    TTcpFeed feed(TTcpFeed::Of(noisy));
+    TLiveProgram bridge(Bridge, BridgeOn(feed, "t9"));
     ASSERT_TRUE(SawLineLost(panel, "t9")) << bridge.Errors().toStdString();
     const std::vector<std::string> published = ChangeLines(panel.Payloads(Topic("t9", "event")));
     EXPECT_GT(published.size(), 4000u) << "the true frames go through";

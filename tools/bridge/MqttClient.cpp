@@ -194,28 +194,22 @@ bool TMqttClient::Publish(const std::string& Topic, std::string_view Payload, bo
     if (!FConnected || FStopping) {
         return false;
     }
-    const int result =
-        mosquitto_publish(FClient, nullptr, Topic.c_str(), static_cast<int>(Payload.size()),
-                          Payload.data(), Qos, Retain);
-    RethrowCallbackFailure();
-    if (result != MOSQ_ERR_SUCCESS) {
-        Lost(result);
-        return false;
-    }
-    UpdateWriteWatch();
-    return true;
+    return Requested(mosquitto_publish(FClient, nullptr, Topic.c_str(),
+                                       static_cast<int>(Payload.size()), Payload.data(), Qos,
+                                       Retain));
 }
 
 bool TMqttClient::Subscribe(const std::string& Topic) {
-    if (!FConnected) {
-        return false;
-    }
-    const int result = mosquitto_subscribe(FClient, nullptr, Topic.c_str(), Qos);
+    return FConnected && Requested(mosquitto_subscribe(FClient, nullptr, Topic.c_str(), Qos));
+}
+
+bool TMqttClient::Requested(int Result) {
     RethrowCallbackFailure();
-    if (result != MOSQ_ERR_SUCCESS) {
-        Lost(result);
+    if (Result != MOSQ_ERR_SUCCESS) {
+        Lost(Result);
         return false;
     }
+    // The library writes what it can at once and queues the rest for the socket.
     UpdateWriteWatch();
     return true;
 }

@@ -94,6 +94,8 @@ private:
     void Unwatch();
     void AfterLibraryCall(int Result);
     void UpdateWriteWatch();
+    // After a request to the library: the connection is lost when it failed.
+    bool Requested(int Result);
     void Lost(int Result);
     void ScheduleRetry();
     void FinishStop();
