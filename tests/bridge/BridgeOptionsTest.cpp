@@ -55,7 +55,6 @@ TEST_F(BridgeOptions, TheLineTheBrokerAndTheNamesTheyGive) {
     const TBridgeOptions tcp = Complete({"--tcp", "10.0.0.5:4001", "--mqtt", "mqtts://broker"});
     EXPECT_EQ(tcp.TcpHost, "10.0.0.5");
     EXPECT_EQ(tcp.TcpPort, 4001);
-    EXPECT_EQ(tcp.SourceName(), "10.0.0.5:4001");
     EXPECT_TRUE(tcp.Tls);
     EXPECT_EQ(tcp.BrokerPort(), 8883);
     EXPECT_EQ(tcp.PanelId, "10_0_0_5_4001") << "made from the server";

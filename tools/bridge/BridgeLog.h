@@ -18,7 +18,6 @@ public:
     void Event(const std::string& Message) const;
     // Only with --verbose.
     void Detail(const std::string& Message) const;
-    bool Verbose() const { return FLevel == TBridgeOptions::TLogLevel::Verbose; }
 
 private:
     void Write(const std::string& Message) const;

@@ -37,8 +37,5 @@ struct TBridgeOptions {
     // Read from PasswordFile or the environment, never from the command line.
     std::optional<std::string> Password;
 
-    std::string SourceName() const {
-        return Port.empty() ? TcpHost + ":" + std::to_string(TcpPort) : Port;
-    }
     int BrokerPort() const { return MqttPort != 0 ? MqttPort : Tls ? 8883 : 1883; }
 };

@@ -37,7 +37,6 @@ public:
     const std::vector<TChange>& Compare(const TStatusTexts& Texts);
     // The items' texts of the frame compared last; empty texts before the first.
     const TValues& Values() const { return FValues; }
-    bool HaveState() const { return FHaveState; }
 
 private:
     TValues FValues;
