@@ -37,8 +37,10 @@ void SetKeepAlive(qintptr Socket) {
 TTcpSource::TTcpSource(QObject* Owner) : QObject(Owner) {
     connect(&FSocket, &QTcpSocket::readyRead, this,
             [this] { CatchAtQtBoundary([this] { SocketReadyRead(); }); });
-    connect(&FSocket, &QTcpSocket::disconnected, this, [this] { SocketGone(); });
-    connect(&FSocket, &QTcpSocket::errorOccurred, this, [this] { SocketGone(); });
+    connect(&FSocket, &QTcpSocket::disconnected, this,
+            [this] { CatchAtQtBoundary([this] { SocketGone(); }); });
+    connect(&FSocket, &QTcpSocket::errorOccurred, this,
+            [this] { CatchAtQtBoundary([this] { SocketGone(); }); });
 }
 
 TTcpSource::~TTcpSource() {
