@@ -2,6 +2,7 @@
 
 #include "FailureHandler.h"
 #include "GroupBox.h"
+#include "Pictures.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -31,12 +32,7 @@ void TCheckBox::paintEvent(QPaintEvent* Event) {
         if (picture == FPictures.end()) {
             picture = FPictures.insert(state, DrawPicture(option));
         }
-        const qreal ratio = devicePixelRatioF();
-        QPainter painter(this);
-        for (const QRect& piece : Event->region()) {
-            painter.drawImage(piece, *picture,
-                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
-        }
+        PaintFromPicture(*this, Event->region(), *picture);
     });
 }
 
@@ -50,21 +46,12 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
     painter.setBackground(palette().brush(backgroundRole()));
     style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
     painter.end();
-    return TGroupBox::Opaque(std::move(picture));
+    return OpaquePicture(std::move(picture));
 }
 
 void TCheckBox::changeEvent(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
-    case QEvent::LayoutDirectionChange:
+    if (ChangesLook(*Event)) {
         FPictures.clear();
-        break;
-    default:
-        break;
     }
     QCheckBox::changeEvent(Event);
 }

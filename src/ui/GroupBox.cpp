@@ -51,10 +51,6 @@ QImage TGroupBox::Backdrop(const QWidget* Child) {
     return under;
 }
 
-QImage TGroupBox::Opaque(QImage Picture) {
-    return std::move(Picture).convertToFormat(QImage::Format_RGB32);
-}
-
 QColor TGroupBox::WindowBackground() const {
     const QWidget* window = parentWidget() != nullptr ? parentWidget() : this;
     return window->palette().color(window->backgroundRole());

@@ -28,9 +28,6 @@ public:
         bool operator==(const TBackdropKey&) const = default;
     };
     static TBackdropKey BackdropKey(const QWidget* Child);
-    // A picture with no transparent pixel, in the form that is copied onto the window
-    // as it is, without blending.
-    static QImage Opaque(QImage Picture);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -1,6 +1,7 @@
 #include "StaticText.h"
 
 #include "FailureHandler.h"
+#include "Pictures.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -30,12 +31,7 @@ void TStaticText::paintEvent(QPaintEvent* Event) {
         if (picture == FPictures.end()) {
             picture = FPictures.insert(text(), DrawPicture());
         }
-        const qreal ratio = devicePixelRatioF();
-        QPainter painter(this);
-        for (const QRect& piece : Event->region()) {
-            painter.drawImage(piece, *picture,
-                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
-        }
+        PaintFromPicture(*this, Event->region(), *picture);
     });
 }
 
@@ -55,22 +51,12 @@ QImage TStaticText::DrawPicture() const {
     style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(),
                           foregroundRole());
     painter.end();
-    return TGroupBox::Opaque(std::move(picture));
+    return OpaquePicture(std::move(picture));
 }
 
 void TStaticText::changeEvent(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::ActivationChange:
+    if (ChangesLook(*Event)) {
         FPictures.clear();
-        break;
-    default:
-        break;
     }
     QLabel::changeEvent(Event);
 }

@@ -2,6 +2,7 @@
 
 #include "FailureHandler.h"
 #include "PanelStyle.h"
+#include "Pictures.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,7 +34,7 @@ void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const 
         painter.setRenderHints(Painter.renderHints());
         QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
-        panel = FPanels.insert(state, TGroupBox::Opaque(std::move(picture)));
+        panel = FPanels.insert(state, OpaquePicture(std::move(picture)));
     }
     Painter.drawImage(QPointF(0, 0), *panel);
 }
@@ -60,12 +61,7 @@ void TValueEdit::paintEvent(QPaintEvent* Event) {
         if (look) {
             for (const auto& [kept, picture] : FPictures) {
                 if (kept == *look) {
-                    const qreal ratio = devicePixelRatioF();
-                    QPainter painter(this);
-                    for (const QRect& piece : Event->region()) {
-                        painter.drawImage(piece, picture,
-                                          QRectF(piece.topLeft() * ratio, piece.size() * ratio));
-                    }
+                    PaintFromPicture(*this, Event->region(), picture);
                     return;
                 }
             }
@@ -104,23 +100,13 @@ void TValueEdit::KeepPicture(const TLook& Look) {
     if (FPictures.size() >= MAX_PICTURES) {
         FPictures.removeFirst();
     }
-    FPictures.append({Look, TGroupBox::Opaque(std::move(picture))});
+    FPictures.append({Look, OpaquePicture(std::move(picture))});
 }
 
 void TValueEdit::changeEvent(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::ActivationChange:
+    if (ChangesLook(*Event)) {
         FPanels.clear();
         FPictures.clear();
-        break;
-    default:
-        break;
     }
     QLineEdit::changeEvent(Event);
 }

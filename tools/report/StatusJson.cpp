@@ -1,5 +1,7 @@
 #include "StatusJson.h"
 
+#include "PlainText.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -27,39 +29,6 @@ constexpr std::array<bool, 128> MakeEscaped() {
 constexpr std::array<bool, 128> Escaped = MakeEscaped();
 
 constexpr char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD
-
-bool IsContinuation(unsigned char Byte) {
-    return (Byte & 0xC0) == 0x80;
-}
-
-// Length of the well-formed sequence of three or four bytes at Text (at most
-// End), or 0. Rejects overlong forms, surrogates and code points past U+10FFFF.
-std::size_t LongSequenceLength(const unsigned char* Text, const unsigned char* End) {
-    const unsigned char lead = Text[0];
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(End - Text) < length || Text[1] < low || Text[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!IsContinuation(Text[i])) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 char* WriteEscape(char* Out, unsigned char Byte) {
     *Out++ = '\\';
@@ -190,11 +159,8 @@ std::size_t PlainPrefix(__m128i Block) {
                 *Out++ = static_cast<char>(byte);
             }
             ++Text;
-        } else if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && IsContinuation(Text[1])) {
-            *Out++ = static_cast<char>(Text[0]);
-            *Out++ = static_cast<char>(Text[1]);
-            Text += 2;
-        } else if (const std::size_t length = LongSequenceLength(Text, End)) {
+        } else if (const std::size_t length =
+                       Utf8SequenceLength({reinterpret_cast<const char*>(Text), left})) {
             std::memcpy(Out, Text, length);
             Out += length;
             Text += length;

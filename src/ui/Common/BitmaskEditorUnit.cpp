@@ -4,6 +4,7 @@
 
 #include "AssertionFailed.h"
 #include "FailureHandler.h"
+#include "Pictures.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -121,29 +122,16 @@ void TBitmaskEditorFrame::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
         const TGroupBox::TBackdropKey key = TGroupBox::BackdropKey(this);
         if (FBackdrop.isNull() || !(FBackdropKey == key)) {
-            FBackdrop = TGroupBox::Opaque(TGroupBox::Backdrop(this));
+            FBackdrop = OpaquePicture(TGroupBox::Backdrop(this));
             FBackdropKey = key;
         }
-        const qreal ratio = devicePixelRatioF();
-        QPainter painter(this);
-        for (const QRect& piece : Event->region()) {
-            painter.drawImage(piece, FBackdrop,
-                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
-        }
+        PaintFromPicture(*this, Event->region(), FBackdrop);
     });
 }
 
 void TBitmaskEditorFrame::changeEvent(QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
+    if (ChangesLook(*Event)) {
         FBackdrop = QImage();
-        break;
-    default:
-        break;
     }
     QFrame::changeEvent(Event);
 }

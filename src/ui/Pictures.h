@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+
+class QEvent;
+class QRegion;
+class QWidget;
+
+// Helpers of the widgets that keep pictures of themselves and copy them (TCheckBox,
+// TStaticText, TValueEdit, the bitmask frame) instead of drawing themselves again.
+
+// Whether Event changes how a widget looks, so that its pictures of itself are stale:
+// its palette, font, style, enabled state, parent, direction or its window's activation.
+bool ChangesLook(const QEvent& Event);
+
+// A picture with no transparent pixel, in the form that is copied onto the window as it
+// is, without blending.
+QImage OpaquePicture(QImage Picture);
+
+// Paints Region of Widget from Picture, which has the widget's size: piece by piece,
+// since one copy of a large picture through a clip is handed out in slices to a thread
+// pool, waking it on every frame.
+void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture);
