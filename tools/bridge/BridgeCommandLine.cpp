@@ -557,6 +557,6 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
 }
 
 std::string TBridgeCommandLine::Help(const std::string& ProgramName) {
-    return "Usage: " + ProgramName + " --port DEVICE --mqtt URL [OPTION]...\n" + "       " +
-           ProgramName + " --tcp HOST:PORT --mqtt URL [OPTION]...\n" + (HelpBody + 1);
+    return "Usage: " + ProgramName + " --port DEVICE --mqtt URL [OPTION]...\n" +
+           "  or:  " + ProgramName + " --tcp HOST:PORT --mqtt URL [OPTION]...\n" + (HelpBody + 1);
 }
