@@ -3,14 +3,16 @@
 #include "ValueEdit.h"
 
 #include <QApplication>
+#include <QPointer>
 
 TPanelStyle* TPanelStyle::Instance() {
-    static TPanelStyle* const style = [] {
-        auto* created = new TPanelStyle;
+    // Made again for an application made again (tests make one after another).
+    static QPointer<TPanelStyle> style;
+    if (style == nullptr) {
+        style = new TPanelStyle;
         // Without a base style of its own, the proxy follows the application's.
-        created->setParent(qApp);
-        return created;
-    }();
+        style->setParent(qApp);
+    }
     return style;
 }
 
