@@ -17,6 +17,16 @@ TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Par
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool TCheckBox::event(QEvent* Event) {
+    const bool handled = QCheckBox::event(Event);
+    // The style's polish (Fusion's) declares a check box see-through: Qt would then repaint
+    // what lies beneath it (the bitmask frame, the group box) on every change of state.
+    if (Event->type() == QEvent::Polish) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void TCheckBox::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
         QStyleOptionButton option;

@@ -17,6 +17,7 @@ public:
     explicit TCheckBox(const QString& Text, QWidget* Parent = nullptr);
 
 protected:
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,22 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     FPlain.Box->setEnabled(false);
     FCached.Box->setEnabled(false);
     ExpectSamePicture("disabled");
+}
+
+// Each box paints every pixel of itself from its picture and tells Qt so, once the
+// style has polished it too: Qt then neither repaints what lies beneath a box whose
+// state changes nor draws it again in the same pass.
+TEST_F(DrawnOnce, BoxesSayTheyPaintEveryPixel) {
+    FCached.Window->show();
+    const std::pair<const char*, QWidget*> boxes[] = {
+        {"group box", FCached.Box},      {"check box", FCached.Checks[0]},
+        {"value", FCached.Edit},         {"value on the window", FCached.OnWindow},
+        {"zone text", FCached.ZoneText},
+    };
+    for (const auto& [name, box] : boxes) {
+        box->ensurePolished();
+        EXPECT_TRUE(box->testAttribute(Qt::WA_OpaquePaintEvent)) << name;
+    }
 }
 
 } // namespace
