@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstring>
 #include <utility>
 
 bool ChangesLook(const QEvent& Event) {
@@ -26,7 +27,67 @@ QImage OpaquePicture(QImage Picture) {
     return std::move(Picture).convertToFormat(QImage::Format_RGB32);
 }
 
+namespace {
+
+// Where a widget paints during its paint event. QWidget tells that only to the widget
+// itself (it is protected); a pointer to the member, formed through this derived class,
+// may be called on any widget.
+class TPaintRedirection : public QWidget {
+public:
+    // The device the widget's painting goes to, and the widget's origin there (negated).
+    static QPaintDevice* Device(const QWidget& Widget, QPoint& Offset) {
+        return (Widget.*&TPaintRedirection::redirected)(&Offset);
+    }
+    // Whether a painter of someone else's (a render() with its own transformation, say)
+    // paints the widget.
+    static bool HasSharedPainter(const QWidget& Widget) {
+        return (Widget.*&TPaintRedirection::sharedPainter)() != nullptr;
+    }
+};
+
+// The window's backing store, if the widget paints right into it as an image that an
+// opaque picture is copied into byte for byte (no scaling, no conversion): what a
+// painter would do too, without setting one up for every widget on every frame.
+QImage* StoreImage(const QWidget& Widget, const QImage& Picture, QPoint& Offset) {
+    QPaintDevice* device = TPaintRedirection::Device(Widget, Offset);
+    if (device == nullptr || device->devType() != QInternal::Image ||
+        TPaintRedirection::HasSharedPainter(Widget)) {
+        return nullptr;
+    }
+    auto* store = static_cast<QImage*>(device);
+    const bool sameFormat = store->format() == QImage::Format_RGB32 ||
+                            store->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!sameFormat || Picture.format() != QImage::Format_RGB32 ||
+        store->devicePixelRatio() != 1.0 || Picture.devicePixelRatio() != 1.0 ||
+        Picture.size() != Widget.size()) {
+        return nullptr;
+    }
+    return store;
+}
+
+} // namespace
+
 void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture) {
+    QPoint offset;
+    if (QImage* store = StoreImage(Widget, Picture, offset)) {
+        uchar* bits = store->bits();
+        const qsizetype line = store->bytesPerLine();
+        for (const QRect& piece : Region) {
+            // Only what lies in the widget, and in the store, as a painter's clip keeps it.
+            const QRect target =
+                piece.intersected(Widget.rect()).translated(-offset) & store->rect();
+            if (target.isEmpty()) {
+                continue;
+            }
+            const QPoint source = target.topLeft() + offset;
+            const auto bytes = static_cast<std::size_t>(target.width()) * 4;
+            for (int y = 0; y < target.height(); ++y) {
+                std::memcpy(bits + (target.y() + y) * line + target.x() * 4,
+                            Picture.constScanLine(source.y() + y) + source.x() * 4, bytes);
+            }
+        }
+        return;
+    }
     const qreal ratio = Widget.devicePixelRatioF();
     QPainter painter(&Widget);
     for (const QRect& piece : Region) {

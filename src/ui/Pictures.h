@@ -17,7 +17,10 @@ bool ChangesLook(const QEvent& Event);
 // is, without blending.
 QImage OpaquePicture(QImage Picture);
 
-// Paints Region of Widget from Picture, which has the widget's size: piece by piece,
-// since one copy of a large picture through a clip is handed out in slices to a thread
-// pool, waking it on every frame.
+// Paints Region of Widget from Picture, which has the widget's size. Where the widget
+// paints into the window's backing store as an image of the picture's kind, the pieces
+// are copied straight into it: setting up a painter for each widget on each frame costs
+// more than the copy. Otherwise a painter copies them, piece by piece, since one copy of
+// a large picture through a clip is handed out in slices to a thread pool, waking it on
+// every frame.
 void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture);

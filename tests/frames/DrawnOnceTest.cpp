@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,15 +21,17 @@
 
 namespace {
 
-// A window holding one group box with an edit box and, in a frame of their own, two
-// check boxes in it, as the monitor has them: either the plain Qt kinds or the kinds
-// that draw themselves once.
+// A panel holding one group box with an edit box and, in a frame of their own, two
+// check boxes in it, as the monitor's window has them: either the plain Qt kinds or the
+// kinds that draw themselves once.
 struct TWindow {
     TWindow(QGroupBox* Group, QCheckBox* First, QCheckBox* Second, QLineEdit* Value,
             QLineEdit* Outside, QLabel* Zone)
         : Window(std::make_unique<QWidget>()), Box(Group), Checks{First, Second}, Edit(Value),
           OnWindow(Outside), ZoneText(Zone) {
         Window->resize(320, 300);
+        // It paints its background as a window does.
+        Window->setAutoFillBackground(true);
         Box->setParent(Window.get());
         Box->setGeometry(16, 16, 273, 225);
         for (QLineEdit* edit : {Edit, OnWindow}) {
@@ -54,7 +59,16 @@ struct TWindow {
         }
     }
 
+    // The panel drawn whole, as grab() draws it.
     QImage Picture() const { return Window->grab().toImage(); }
+    // What the panel shows on the screen, where only what changed was painted again.
+    QImage OnScreen() const {
+        const QWidget* window = Window->window();
+        return window->screen()
+            ->grabWindow(window->winId(), Window->x(), Window->y(), Window->width(),
+                         Window->height())
+            .toImage();
+    }
 
     std::unique_ptr<QWidget> Window;
     QGroupBox* Box;
@@ -66,22 +80,44 @@ struct TWindow {
 
 class DrawnOnce : public testing::Test {
 protected:
-    void ExpectSamePicture(const char* When) {
-        SCOPED_TRACE(When);
-        const QImage expected = FPlain.Picture();
-        const QImage drawn = FCached.Picture();
-        // Pictures a box makes of itself once it is painted are made now.
-        QCoreApplication::processEvents();
-        ASSERT_EQ(drawn.size(), expected.size());
+    // Both panels side by side in one window, which has the focus itself: they are
+    // painted in the same state, active and with no box focused.
+    void SetUp() override {
+        FScreen.resize(640, 300);
+        FScreen.setFocusPolicy(Qt::StrongFocus);
+        FPlain.Window->setParent(&FScreen);
+        FCached.Window->setParent(&FScreen);
+        FCached.Window->move(320, 0);
+        FScreen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&FScreen));
+        FScreen.setFocus();
+    }
+
+    static void ExpectSame(const QImage& Drawn, const QImage& Expected) {
+        ASSERT_EQ(Drawn.size(), Expected.size());
         int different = 0;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) {
-                different += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        for (int y = 0; y < Expected.height(); ++y) {
+            for (int x = 0; x < Expected.width(); ++x) {
+                different += Drawn.pixel(x, y) != Expected.pixel(x, y) ? 1 : 0;
             }
         }
         EXPECT_EQ(different, 0);
     }
 
+    void ExpectSamePicture(const char* When) {
+        SCOPED_TRACE(When);
+        // The windows paint what changed (and the boxes make the pictures they keep).
+        QCoreApplication::processEvents();
+        {
+            SCOPED_TRACE("on screen");
+            ExpectSame(FCached.OnScreen(), FPlain.OnScreen());
+        }
+        SCOPED_TRACE("drawn whole");
+        ExpectSame(FCached.Picture(), FPlain.Picture());
+        QCoreApplication::processEvents();
+    }
+
+    QWidget FScreen;
     TWindow FPlain{new QGroupBox(QStringLiteral("Состояние модема")),
                    new QCheckBox(QStringLiteral("Нет сигнала GSM")),
                    new QCheckBox(QStringLiteral("Ошибка GPRS")),
@@ -162,7 +198,6 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
 // style has polished it too: Qt then neither repaints what lies beneath a box whose
 // state changes nor draws it again in the same pass.
 TEST_F(DrawnOnce, BoxesSayTheyPaintEveryPixel) {
-    FCached.Window->show();
     const std::pair<const char*, QWidget*> boxes[] = {
         {"group box", FCached.Box},      {"check box", FCached.Checks[0]},
         {"value", FCached.Edit},         {"value on the window", FCached.OnWindow},
