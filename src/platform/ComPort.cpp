@@ -3,12 +3,12 @@
 #include "ComPortErrors.h"
 #include "FailureHandler.h"
 #include "PortDiagnosis.h"
+#include "SysfsPorts.h"
 #include "TerminalLine.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 #include <limits>
@@ -318,11 +318,7 @@ void TComPort::SetPortLister(TPortLister Lister) {
 }
 
 QStringList TComPort::SystemPorts() {
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        ports.append(info.systemLocation());
-    }
-    return ports;
+    return SysfsSerialPorts();
 }
 
 void TComPort::WriteSettingsFile(const QString& FileName) const {

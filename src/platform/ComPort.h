@@ -54,7 +54,7 @@ public:
     void EnumComPorts(QStringList& List) const;
     // An empty lister restores the system's.
     void SetPortLister(TPortLister Lister);
-    // The system's ports as Qt SerialPort enumerates them.
+    // The system's serial ports (SysfsSerialPorts).
     static QStringList SystemPorts();
 
     // The settings under the section Name; EComPort on failure.
