@@ -41,6 +41,8 @@ mosquitto-clients
 libmosquitto-dev
 openssl
 systemd
+systemd-container
+debootstrap
 "
 missing=""
 for p in $packages; do
