@@ -52,6 +52,15 @@ inside() {
             sleep 0.2
         done
     }
+    # Reports whether the availability of PANEL becomes VALUE within SECONDS of what was
+    # done at $started, which WHAT names.
+    expect_availability() {
+        if wait_retained "rxp4417/$1/availability" "$2" "$3"; then
+            ok "$4: $2 after $(since "$started") s"
+        else
+            bad "$4: availability is '$(retained "rxp4417/$1/availability")', not $2: $(log_of "rxp4417-bridge@$1.service" | tail -3)"
+        fi
+    }
     property() { systemctl show -p "$2" --value "$1"; }
     # Waits up to SECONDS for a property of a unit to be VALUE.
     wait_property() {
@@ -75,11 +84,7 @@ inside() {
         fi
     done
     started=$(clock)
-    if wait_retained $test_topics/availability online 30; then
-        ok "$test_topics/availability online ($(since "$started") s after the boot's end)"
-    else
-        bad "$test_topics/availability is '$(retained $test_topics/availability)', not online"
-    fi
+    expect_availability test online 30 "booted"
 
     # Who the bridge runs as: a user of its own with the serial ports' group, nothing more.
     pid=$(property $test_unit MainPID)
@@ -136,18 +141,10 @@ inside() {
     # The line lost and back under the same name, as when the adapter is unplugged.
     started=$(clock)
     systemctl stop rxp4417-check-sim@test.service
-    if wait_retained $test_topics/availability offline 10; then
-        ok "the port removed: offline after $(since "$started") s"
-    else
-        bad "the port removed: availability is '$(retained $test_topics/availability)'"
-    fi
+    expect_availability test offline 10 "the port removed"
     started=$(clock)
     systemctl start rxp4417-check-sim@test.service
-    if wait_retained $test_topics/availability online 15; then
-        ok "the port made again: online after $(since "$started") s"
-    else
-        bad "the port made again: availability is '$(retained $test_topics/availability)': $(log_of $test_unit | tail -3)"
-    fi
+    expect_availability test online 15 "the port made again"
 
     # The broker restarted: the bridge connects again and publishes its state again.
     connections=$(log_of $test_unit | grep -c 'connected to the broker' || true)
@@ -184,11 +181,7 @@ inside() {
     uid=$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")
     started=$(clock)
     systemctl kill -s KILL $test_unit
-    if wait_retained $test_topics/availability offline 5; then
-        ok "kill -9: offline by the last will after $(since "$started") s"
-    else
-        bad "kill -9: availability is '$(retained $test_topics/availability)'"
-    fi
+    expect_availability test offline 5 "kill -9, the broker's last will"
     left=$(find /run/lock -maxdepth 1 -user "$uid" 2>/dev/null || true)
     if [ -z "$left" ]; then
         ok "kill -9: no lock file of the killed bridge in /run/lock"
@@ -205,11 +198,7 @@ inside() {
     # root, until it is made again (a USB adapter's port is free once nobody has it open).
     started=$(clock)
     systemctl restart rxp4417-check-sim@test.service
-    if wait_retained $test_topics/availability online 15; then
-        ok "kill -9: online again on a new pseudo-terminal after $(since "$started") s"
-    else
-        bad "kill -9: not online again: $(log_of $test_unit | tail -3)"
-    fi
+    expect_availability test online 15 "kill -9, then a new pseudo-terminal"
 
     # The other instance: the line over TCP, the broker over TLS with a CA file.
     if wait_retained rxp4417/tls/availability online 10 && wait_retained rxp4417/tls/state "*" 5 &&
@@ -220,12 +209,8 @@ inside() {
     fi
     started=$(clock)
     systemctl kill -s KILL $tls_unit
-    if wait_retained rxp4417/tls/availability offline 5 &&
-        wait_retained rxp4417/tls/availability online 30; then
-        ok "$tls_unit: kill -9, offline, restarted, online by itself after $(since "$started") s"
-    else
-        bad "$tls_unit: after kill -9 availability '$(retained rxp4417/tls/availability)': $(log_of $tls_unit | tail -3)"
-    fi
+    expect_availability tls offline 5 "$tls_unit: kill -9"
+    expect_availability tls online 30 "$tls_unit: kill -9, restarted by itself"
 
     # What is not restarted: a configuration file or a password file it cannot read.
     for case in "bad 2 unknown key" "nopass 243 step CREDENTIALS"; do
@@ -472,6 +457,10 @@ chmod 0755 "$root/usr/local/sbin/rxp4417-service-check"
 stage "system configured"
 
 # The boot. --register=no and --keep-unit: no machined or systemd needed on this side.
+# The container's cgroups are then made under this process's own, under the same names
+# for every container started from it: one check at a time boots.
+exec 9>/run/lock/rxp4417-service-check
+flock -w 900 9 || fail "another service check has been running for 15 minutes"
 systemd-nspawn --boot --directory "$root" --private-network --register=no --keep-unit \
     --console=read-only --machine=rxp4417-check >"$scratch/console.log" 2>&1 </dev/null &
 nspawn_pid=$!
