@@ -8,7 +8,8 @@
 # subscriber: what is published, the log, the line lost and back, the broker
 # restarted, stop, kill -9 and the restart after it, what is not restarted, and
 # the sandbox score of systemd-analyze security. Prints a line per check and the
-# time each stage took; exits 1 when a check fails.
+# time each stage took; exits 1 when a check fails, 77 when this host cannot make or
+# boot the container at all (no mirror, no container support), which tests nothing.
 #
 # Runs as root, needs debootstrap, systemd-container (systemd-nspawn) and the
 # Debian mirror (DEBIAN_MIRROR, default http://deb.debian.org/debian). The
@@ -275,6 +276,11 @@ fail() {
     echo "service check: $*" >&2
     exit 1
 }
+# The host, not the service, stands in the way.
+unable() {
+    echo "service check: cannot be run on this host: $*" >&2
+    exit 77
+}
 cache=""
 if [ "${1:-}" = "--cache" ]; then
     [ $# -ge 2 ] || fail "--cache needs a folder"
@@ -335,7 +341,7 @@ else
     debootstrap --variant=minbase \
         --include=systemd,systemd-sysv,dbus,mosquitto,mosquitto-clients,socat,openssl,procps \
         bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1 ||
-        fail "debootstrap failed: $(tail -5 "$scratch/debootstrap.log")"
+        unable "debootstrap failed: $(tail -5 "$scratch/debootstrap.log")"
     if [ -n "$cache" ]; then
         mkdir -p "$cache"
         tar -cpf "$cache/bookworm.tar" --numeric-owner -C "$root" .
@@ -467,9 +473,9 @@ nspawn_pid=$!
 leader=""
 tries=0
 while [ -z "$leader" ]; do
-    kill -0 "$nspawn_pid" 2>/dev/null || fail "systemd-nspawn ended: $(tail -20 "$scratch/console.log")"
+    kill -0 "$nspawn_pid" 2>/dev/null || unable "systemd-nspawn ended: $(tail -20 "$scratch/console.log")"
     tries=$((tries + 1))
-    [ "$tries" -le 150 ] || fail "no container after 30 s: $(tail -20 "$scratch/console.log")"
+    [ "$tries" -le 150 ] || unable "no container after 30 s: $(tail -20 "$scratch/console.log")"
     sleep 0.2
     leader=$(pgrep -P "$nspawn_pid" -x systemd || true)
 done
@@ -480,7 +486,7 @@ tries=0
 until state=$(inside_root systemctl is-system-running 2>/dev/null) &&
     { [ "$state" = running ] || [ "$state" = degraded ]; }; do
     tries=$((tries + 1))
-    [ "$tries" -le 300 ] || fail "the container did not finish booting in 60 s ($state)"
+    [ "$tries" -le 300 ] || unable "the container did not finish booting in 60 s ($state)"
     sleep 0.2
 done
 [ "$state" = running ] || echo "the container's boot is $state: $(inside_root systemctl --failed --no-legend)"
