@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
     const QStringList extraPorts = commandLine.ExtraPorts();
 
     TApplication application(argc, argv);
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("rxp4417-monitor"));
     // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
     // the serial component, which closes the port and removes its lock file.
     const TStopSignals stopSignals([] { QCoreApplication::quit(); });
