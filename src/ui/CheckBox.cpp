@@ -10,8 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include <utility>
-
 TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
     // Every pixel of the box comes from its picture, what lies beneath included.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,14 +38,33 @@ void TCheckBox::paintEvent(QPaintEvent* Event) {
         const int state = static_cast<int>(option.state);
         auto picture = FPictures.find(state);
         if (picture == FPictures.end()) {
+            // Room for the state shown last and this one: a trouble bit takes two in turn;
+            // the others (the window not yet active, the mouse over the box) pass.
+            if (FPictures.size() >= MAX_PICTURES) {
+                const QImage shownLast = FPictures.value(FShownState);
+                FPictures.clear();
+                if (!shownLast.isNull()) {
+                    FPictures.insert(FShownState, shownLast);
+                }
+            }
             picture = FPictures.insert(state, DrawPicture(option));
         }
+        FShownState = state;
         PaintFromPicture(*this, Event->region(), *picture);
     });
 }
 
 QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
+    // Only the part of the box its parent shows (a column narrower than its boxes cuts
+    // them): nothing else is ever painted.
+    const QRect shown =
+        parentWidget() != nullptr ? rect() & QRect(-pos(), parentWidget()->size()) : rect();
+    const qreal ratio = devicePixelRatioF();
     QImage picture = TGroupBox::Backdrop(this);
+    if (shown.topLeft() == QPoint(0, 0) && shown.size() != size()) {
+        picture = picture.copy(QRect(QPoint(0, 0), shown.size() * ratio));
+        picture.setDevicePixelRatio(ratio);
+    }
     // As QCheckBox draws itself, with what a painter on the box starts with.
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -56,7 +73,7 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
     painter.setBackground(palette().brush(backgroundRole()));
     style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
     painter.end();
-    return OpaquePicture(std::move(picture));
+    return OpaquePicture(picture);
 }
 
 void TCheckBox::changeEvent(QEvent* Event) {

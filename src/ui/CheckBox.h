@@ -24,8 +24,11 @@ protected:
 private:
     QImage DrawPicture(const QStyleOptionButton& Option) const;
 
-    // One picture for each state of the style's option seen (checked, focused...).
+    // A picture for each of the last states of the style's option shown (checked, focused,
+    // the window active...), at most this many.
+    static constexpr qsizetype MAX_PICTURES = 2;
     QMap<int, QImage> FPictures;
+    int FShownState = 0;
     QString FPictureText;
     TGroupBox::TBackdropKey FPictureBackdrop;
 };

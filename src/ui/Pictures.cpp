@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <cstring>
-#include <utility>
 
 bool ChangesLook(const QEvent& Event) {
     switch (Event.type()) {
@@ -23,8 +22,11 @@ bool ChangesLook(const QEvent& Event) {
     }
 }
 
-QImage OpaquePicture(QImage Picture) {
-    return std::move(Picture).convertToFormat(QImage::Format_RGB32);
+QImage OpaquePicture(const QImage& Picture) {
+    // Into an image of its own: one that was painted on keeps the painter's engine (a few
+    // kilobytes, for every picture kept) as long as it lives.
+    return Picture.format() == QImage::Format_RGB32 ? Picture.copy()
+                                                    : Picture.convertToFormat(QImage::Format_RGB32);
 }
 
 namespace {
@@ -58,8 +60,7 @@ QImage* StoreImage(const QWidget& Widget, const QImage& Picture, QPoint& Offset)
     const bool sameFormat = store->format() == QImage::Format_RGB32 ||
                             store->format() == QImage::Format_ARGB32_Premultiplied;
     if (!sameFormat || Picture.format() != QImage::Format_RGB32 ||
-        store->devicePixelRatio() != 1.0 || Picture.devicePixelRatio() != 1.0 ||
-        Picture.size() != Widget.size()) {
+        store->devicePixelRatio() != 1.0 || Picture.devicePixelRatio() != 1.0) {
         return nullptr;
     }
     return store;
@@ -68,14 +69,15 @@ QImage* StoreImage(const QWidget& Widget, const QImage& Picture, QPoint& Offset)
 } // namespace
 
 void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture) {
+    const QRect covered =
+        QRect(QPoint(0, 0), Picture.deviceIndependentSize().toSize()) & Widget.rect();
     QPoint offset;
     if (QImage* store = StoreImage(Widget, Picture, offset)) {
         uchar* bits = store->bits();
         const qsizetype line = store->bytesPerLine();
         for (const QRect& piece : Region) {
-            // Only what lies in the widget, and in the store, as a painter's clip keeps it.
-            const QRect target =
-                piece.intersected(Widget.rect()).translated(-offset) & store->rect();
+            // Only what lies in the picture, and in the store, as a painter's clip keeps it.
+            const QRect target = piece.intersected(covered).translated(-offset) & store->rect();
             if (target.isEmpty()) {
                 continue;
             }
@@ -90,7 +92,11 @@ void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Pict
     }
     const qreal ratio = Widget.devicePixelRatioF();
     QPainter painter(&Widget);
-    for (const QRect& piece : Region) {
-        painter.drawImage(piece, Picture, QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+    for (const QRect& region : Region) {
+        const QRect piece = region & covered;
+        if (!piece.isEmpty()) {
+            painter.drawImage(piece, Picture,
+                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+        }
     }
 }

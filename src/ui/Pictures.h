@@ -15,9 +15,10 @@ bool ChangesLook(const QEvent& Event);
 
 // A picture with no transparent pixel, in the form that is copied onto the window as it
 // is, without blending.
-QImage OpaquePicture(QImage Picture);
+QImage OpaquePicture(const QImage& Picture);
 
-// Paints Region of Widget from Picture, which has the widget's size. Where the widget
+// Paints Region of Widget from Picture, which covers the widget from its top left corner:
+// all of it, or as much as is ever shown (the rest of Region is left). Where the widget
 // paints into the window's backing store as an image of the picture's kind, the pieces
 // are copied straight into it: setting up a painter for each widget on each frame costs
 // more than the copy. Otherwise a painter copies them, piece by piece, since one copy of

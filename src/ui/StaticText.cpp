@@ -9,8 +9,6 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include <utility>
-
 TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent) {
     setAlignment(Qt::AlignCenter);
     setWordWrap(false);
@@ -51,7 +49,7 @@ QImage TStaticText::DrawPicture() const {
     style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(),
                           foregroundRole());
     painter.end();
-    return OpaquePicture(std::move(picture));
+    return OpaquePicture(picture);
 }
 
 void TStaticText::changeEvent(QEvent* Event) {

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QStyleOption>
 
-#include <utility>
-
 TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
     setReadOnly(true);
     setStyle(TPanelStyle::Instance());
@@ -34,7 +32,7 @@ void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const 
         painter.setRenderHints(Painter.renderHints());
         QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
-        panel = FPanels.insert(state, OpaquePicture(std::move(picture)));
+        panel = FPanels.insert(state, OpaquePicture(picture));
     }
     Painter.drawImage(QPointF(0, 0), *panel);
 }
@@ -100,7 +98,7 @@ void TValueEdit::KeepPicture(const TLook& Look) {
     if (FPictures.size() >= MAX_PICTURES) {
         FPictures.removeFirst();
     }
-    FPictures.append({Look, OpaquePicture(std::move(picture))});
+    FPictures.append({Look, OpaquePicture(picture)});
 }
 
 void TValueEdit::changeEvent(QEvent* Event) {

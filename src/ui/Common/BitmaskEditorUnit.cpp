@@ -4,12 +4,8 @@
 
 #include "AssertionFailed.h"
 #include "FailureHandler.h"
-#include "Pictures.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -22,8 +18,6 @@ constexpr int BOX_HEIGHT = 17;
 TBitmaskEditorFrame::TBitmaskEditorFrame(QWidget* Parent) : QFrame(Parent) {
     setObjectName(QStringLiteral("BitmaskEditorFrame"));
     setFrameShape(QFrame::NoFrame);
-    // Every pixel of the frame comes from its picture of what lies beneath.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(DESIGN_WIDTH, DESIGN_HEIGHT);
 
     cbBit = new QCheckBox(QStringLiteral("Поставлена"), this);
@@ -116,22 +110,4 @@ void TBitmaskEditorFrame::DoChange() {
     if (FOnChange) {
         FOnChange(this);
     }
-}
-
-void TBitmaskEditorFrame::paintEvent(QPaintEvent* Event) {
-    CatchAtQtBoundary([this, Event] {
-        const TGroupBox::TBackdropKey key = TGroupBox::BackdropKey(this);
-        if (FBackdrop.isNull() || !(FBackdropKey == key)) {
-            FBackdrop = OpaquePicture(TGroupBox::Backdrop(this));
-            FBackdropKey = key;
-        }
-        PaintFromPicture(*this, Event->region(), FBackdrop);
-    });
-}
-
-void TBitmaskEditorFrame::changeEvent(QEvent* Event) {
-    if (ChangesLook(*Event)) {
-        FBackdrop = QImage();
-    }
-    QFrame::changeEvent(Event);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "GroupBox.h"
-
 #include <QFrame>
-#include <QImage>
 #include <QList>
 #include <QStringList>
 
@@ -18,10 +15,6 @@ class QCheckBox;
 // on its own always reads unchecked; disabling the whole frame leaves the boxes showing
 // their bits but deaf to clicks. Every change of a box, clicked or set by SetValue, raises
 // OnChange once.
-//
-// The frame paints what lies beneath it (TGroupBox::Backdrop) from a picture it keeps:
-// when the boxes of a column turn over together, the gaps between them are repainted
-// with them, and the group box beneath would be drawn again for them on every frame.
 class TBitmaskEditorFrame : public QFrame {
     Q_OBJECT
 
@@ -55,8 +48,6 @@ public:
 
 protected:
     void DoChange();
-    void paintEvent(QPaintEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
 
 private:
     QCheckBox* CreateBox(const QString& Name, int Top);
@@ -65,6 +56,4 @@ private:
     TNotifyEvent FOnChange;
     QList<QCheckBox*> FCheckBoxes;
     QList<std::int32_t> FBitIndexes;
-    QImage FBackdrop;
-    TGroupBox::TBackdropKey FBackdropKey;
 };
