@@ -31,25 +31,15 @@ void TCheckBox::paintEvent(QPaintEvent* Event) {
         initStyleOption(&option);
         const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
         if (FPictureText != text() || !(FPictureBackdrop == backdrop)) {
-            FPictures.clear();
+            FPictures.Clear();
             FPictureText = text();
             FPictureBackdrop = backdrop;
         }
         const int state = static_cast<int>(option.state);
-        auto picture = FPictures.find(state);
-        if (picture == FPictures.end()) {
-            // Room for the state shown last and this one: a trouble bit takes two in turn;
-            // the others (the window not yet active, the mouse over the box) pass.
-            if (FPictures.size() >= MAX_PICTURES) {
-                const QImage shownLast = FPictures.value(FShownState);
-                FPictures.clear();
-                if (!shownLast.isNull()) {
-                    FPictures.insert(FShownState, shownLast);
-                }
-            }
-            picture = FPictures.insert(state, DrawPicture(option));
+        const QImage* picture = FPictures.Find(state);
+        if (picture == nullptr) {
+            picture = &FPictures.Add(state, DrawPicture(option));
         }
-        FShownState = state;
         PaintFromPicture(*this, Event->region(), *picture);
     });
 }
@@ -78,7 +68,7 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
 
 void TCheckBox::changeEvent(QEvent* Event) {
     if (ChangesLook(*Event)) {
-        FPictures.clear();
+        FPictures.Clear();
     }
     QCheckBox::changeEvent(Event);
 }

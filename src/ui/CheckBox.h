@@ -1,10 +1,10 @@
 #pragma once
 
 #include "GroupBox.h"
+#include "StatePictures.h"
 
 #include <QCheckBox>
 #include <QImage>
-#include <QMap>
 
 // A check box that keeps a picture of itself for each state it has shown, drawn as
 // QCheckBox draws itself on what lies beneath it (TGroupBox::Backdrop), and copies
@@ -24,11 +24,7 @@ protected:
 private:
     QImage DrawPicture(const QStyleOptionButton& Option) const;
 
-    // A picture for each of the last states of the style's option shown (checked, focused,
-    // the window active...), at most this many.
-    static constexpr qsizetype MAX_PICTURES = 2;
-    QMap<int, QImage> FPictures;
-    int FShownState = 0;
+    TStatePictures FPictures;
     QString FPictureText;
     TGroupBox::TBackdropKey FPictureBackdrop;
 };

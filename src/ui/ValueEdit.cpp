@@ -21,18 +21,18 @@ TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
 void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const {
     const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
     if (!(FPanelsBackdrop == backdrop) || Option.rect != rect()) {
-        FPanels.clear();
+        FPanels.Clear();
         FPanelsBackdrop = backdrop;
     }
     const int state = static_cast<int>(Option.state);
-    auto panel = FPanels.find(state);
-    if (panel == FPanels.end()) {
+    const QImage* panel = FPanels.Find(state);
+    if (panel == nullptr) {
         QImage picture = TGroupBox::Backdrop(this);
         QPainter painter(&picture);
         painter.setRenderHints(Painter.renderHints());
         QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
-        panel = FPanels.insert(state, OpaquePicture(picture));
+        panel = &FPanels.Add(state, OpaquePicture(picture));
     }
     Painter.drawImage(QPointF(0, 0), *panel);
 }
@@ -103,7 +103,7 @@ void TValueEdit::KeepPicture(const TLook& Look) {
 
 void TValueEdit::changeEvent(QEvent* Event) {
     if (ChangesLook(*Event)) {
-        FPanels.clear();
+        FPanels.Clear();
         FPictures.clear();
     }
     QLineEdit::changeEvent(Event);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "GroupBox.h"
+#include "StatePictures.h"
 
 #include <QImage>
 #include <QLineEdit>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -61,7 +61,7 @@ private:
     TGroupBox::TBackdropKey FPicturesBackdrop;
     bool FMakingPicture = false;
 
-    // One picture for each look of the panel seen: the style option's state.
-    mutable QMap<int, QImage> FPanels;
+    // Pictures of the panel in its last looks: the style option's state.
+    mutable TStatePictures FPanels;
     mutable TGroupBox::TBackdropKey FPanelsBackdrop;
 };
