@@ -1,10 +1,12 @@
 #include "Pictures.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstring>
 
 bool ChangesLook(const QEvent& Event) {
@@ -22,11 +24,39 @@ bool ChangesLook(const QEvent& Event) {
     }
 }
 
+namespace {
+
+// The pictures some widget keeps, by a hash of their pixels.
+QMultiHash<std::size_t, QImage>& KeptPictures() {
+    static QMultiHash<std::size_t, QImage> kept;
+    return kept;
+}
+
+// Picture, or an equal one a widget keeps already: the six zones show the same few texts
+// on the same background, value boxes of one size the same panel.
+QImage SharedPicture(const QImage& Picture) {
+    QMultiHash<std::size_t, QImage>& kept = KeptPictures();
+    // What no widget keeps any more, only this book does.
+    kept.removeIf([](const auto& Entry) { return Entry.value().isDetached(); });
+    const std::size_t key =
+        qHashBits(Picture.constBits(), static_cast<std::size_t>(Picture.sizeInBytes()));
+    for (auto same = kept.constFind(key); same != kept.cend() && same.key() == key; ++same) {
+        if (*same == Picture && same->devicePixelRatio() == Picture.devicePixelRatio()) {
+            return *same;
+        }
+    }
+    kept.insert(key, Picture);
+    return Picture;
+}
+
+} // namespace
+
 QImage OpaquePicture(const QImage& Picture) {
     // Into an image of its own: one that was painted on keeps the painter's engine (a few
     // kilobytes, for every picture kept) as long as it lives.
-    return Picture.format() == QImage::Format_RGB32 ? Picture.copy()
-                                                    : Picture.convertToFormat(QImage::Format_RGB32);
+    return SharedPicture(Picture.format() == QImage::Format_RGB32
+                             ? Picture.copy()
+                             : Picture.convertToFormat(QImage::Format_RGB32));
 }
 
 namespace {

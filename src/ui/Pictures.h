@@ -14,7 +14,7 @@ class QWidget;
 bool ChangesLook(const QEvent& Event);
 
 // A picture with no transparent pixel, in the form that is copied onto the window as it
-// is, without blending.
+// is, without blending; its pixels are shared with any equal picture a widget keeps.
 QImage OpaquePicture(const QImage& Picture);
 
 // Paints Region of Widget from Picture, which covers the widget from its top left corner:
