@@ -87,13 +87,38 @@ QComboBox* MakeDropDownList(QWidget* Parent, const char* Name, int Left, int Top
 
 // A frame's text replaces what an item shows only where it differs: an unchanged text
 // is not laid out and painted again (nor converted, nor allocated), and a selection the
-// user has made in it stays for copying.
+// user has made in it stays for copying. An item that changes holds its repaint back
+// (THeldRepaints).
 template <typename TItem> void ShowText(TItem* Item, const TStatusView& View) {
     const QUtf8StringView text(View.Text.data(), static_cast<qsizetype>(View.Text.size()));
     if (!QAnyStringView::equal(Item->text(), text)) {
+        Item->setUpdatesEnabled(false);
         Item->setText(text.toString());
     }
 }
+
+// The items that held their repaints back while a frame was written ask for them when it
+// is done, in the window's order: down its columns, the zones row by row. Qt joins the
+// areas to repaint one by one, in the order they were asked for (twice, to paint them and
+// to put them on the screen); an area below all those before it, or to their right in the
+// same row, is joined at once, any other is merged with all of them. In the order of
+// writing they would go up and down the window on every frame.
+class THeldRepaints {
+public:
+    explicit THeldRepaints(const std::vector<QWidget*>& Order) : FOrder(Order) {}
+    THeldRepaints(const THeldRepaints&) = delete;
+    THeldRepaints& operator=(const THeldRepaints&) = delete;
+    ~THeldRepaints() {
+        for (QWidget* item : FOrder) {
+            if (!item->updatesEnabled()) {
+                item->setUpdatesEnabled(true);
+            }
+        }
+    }
+
+private:
+    const std::vector<QWidget*>& FOrder;
+};
 
 } // namespace
 
@@ -213,6 +238,19 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     for (const std::string_view name : TroubleNames) {
         troubleNames << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
+    // The column of troubles asks for its repaints as it is written, bottom up: each box
+    // lies above all before it, and below what comes next.
+    FRepaintOrder = {edTemperature, edBalance};
+    for (const auto text : {&TframeZone::stState, &TframeZone::stAlarm, &TframeZone::stMasked,
+                            &TframeZone::stVoltage}) {
+        for (TframeZone* zone : FZones) {
+            FRepaintOrder.push_back(zone->*text);
+        }
+    }
+    FRepaintOrder.insert(FRepaintOrder.end(),
+                         {edModemState, edGsmLevel, edVoltage, edState, edTimeToEndOperation,
+                          edEventsInLog, edTime, edGroup1, edGroup2});
+
     frameTroubleBitmask->SetNames(troubleNames);
     frameTroubleBitmask->setEnabled(false);
     // Disabled only so that clicks do nothing: the troubles must read as clearly as any value.
@@ -277,6 +315,7 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
 
 void TForm1::ProcessPacket() {
     FDecoder.Decode(FAssembler.Buffer(), FViews);
+    const THeldRepaints heldRepaints(FRepaintOrder);
     ShowText(edTime, FViews.Time);
     for (std::size_t i = 0; i < FZones.size(); ++i) {
         const TZoneViews& zone = FViews.Zones[i];

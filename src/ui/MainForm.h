@@ -97,4 +97,6 @@ private:
     TStatusDecoder FDecoder;
     TStatusViews FViews;
     std::vector<std::uint8_t> FReceiveBuffer;
+    // Every item a frame writes a text to, in the order their repaints are asked for.
+    std::vector<QWidget*> FRepaintOrder;
 };

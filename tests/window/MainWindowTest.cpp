@@ -16,11 +16,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -322,6 +324,48 @@ TEST_F(MainWindow, FrameFillsEveryItemAndTheTickShowsTheCounters) {
     Form->Timer1Timer(Form->Timer1);
     EXPECT_EQ(Form->edPacketCount->text(), QStringLiteral("2"));
     EXPECT_EQ(Form->edTime->text(), QStringLiteral("07:05:00 09/03/2009"));
+}
+
+// Every item a frame changes is painted again on the screen (an item holds its repaint back
+// while the frame is written): the window on the screen is the window drawn whole.
+TEST_F(MainWindow, EveryItemAFrameChangesIsPaintedAgainOnTheScreen) {
+    CreateWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TStatusFields f;
+    for (const bool second : {false, true}) {
+        f.Seconds = second ? 2 : 1;
+        f.ZoneFaultMask = second ? 0b111111 : 0;
+        f.ZoneBreakMask = second ? 0b010101 : 0;
+        f.ZoneAlarmMask = second ? 0b111111 : 0;
+        f.ZoneEnabledMask = second ? 0 : 0b111111;
+        f.ZoneVoltage = second ? std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}
+                               : std::array<std::uint8_t, 6>{200, 201, 202, 203, 204, 205};
+        f.Troubles = second ? 0xFF : 0;
+        f.Temperature = second ? -5 : 21;
+        f.ModemState = second ? 13 : 0;
+        f.GsmLevel = second ? 45 : 80;
+        f.SupplyVoltage = second ? 225 : 248;
+        f.TimeToEnd = second ? 17 : 5;
+        f.LogEnd = second ? 25 : 10;
+        f.StateFlags = second ? 0x40 : 0x80;
+        f.SmsRecipient = second ? 1 : 255;
+        f.BalanceLength = second ? 2 : 0;
+        f.BalanceText = {'4', '2', 0, 0, 0, 0, 0};
+        Feed(FrameOf(f));
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(second ? "second frame" : "first frame");
+        for (QWidget* item : Form->findChildren<QWidget*>()) {
+            EXPECT_TRUE(item->updatesEnabled()) << item->objectName().toStdString();
+        }
+        const QImage onScreen = Form->screen()
+                                    ->grabWindow(Form->winId(), 0, 0, Form->width(), Form->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = Form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), drawn.size());
+        EXPECT_TRUE(onScreen == drawn);
+    }
 }
 
 // A frame rewrites only the texts it changes, so what the user has selected in a value
