@@ -1,6 +1,7 @@
 #include "GroupBox.h"
 
 #include "FailureHandler.h"
+#include "PanelStyle.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <utility>
 
 TGroupBox::TGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, Parent) {
+    setStyle(TPanelStyle::Instance());
     // The box paints the window's background beneath itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

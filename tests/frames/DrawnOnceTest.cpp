@@ -166,6 +166,13 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     FCached.Box->setTitle(QStringLiteral("Состояние централи"));
     ExpectSamePicture("retitled");
 
+    // The frame of a box with no title starts higher.
+    FPlain.Box->setTitle(QString());
+    FCached.Box->setTitle(QString());
+    ExpectSamePicture("untitled");
+    FPlain.Box->setTitle(QStringLiteral("Состояние централи"));
+    FCached.Box->setTitle(QStringLiteral("Состояние централи"));
+
     for (int turn = 0; turn < 2; ++turn) {
         FPlain.Checks[0]->setChecked(turn == 0);
         FCached.Checks[0]->setChecked(turn == 0);
