@@ -51,7 +51,7 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
         parentWidget() != nullptr ? rect() & QRect(-pos(), parentWidget()->size()) : rect();
     const qreal ratio = devicePixelRatioF();
     QImage picture = TGroupBox::Backdrop(this);
-    if (shown.topLeft() == QPoint(0, 0) && shown.size() != size()) {
+    if (!shown.isEmpty() && shown.topLeft() == QPoint(0, 0) && shown.size() != size()) {
         picture = picture.copy(QRect(QPoint(0, 0), shown.size() * ratio));
         picture.setDevicePixelRatio(ratio);
     }

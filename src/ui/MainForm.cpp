@@ -238,8 +238,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     for (const std::string_view name : TroubleNames) {
         troubleNames << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
-    // The column of troubles asks for its repaints as it is written, bottom up: each box
-    // lies above all before it, and below what comes next.
+    // Not the trouble column: its boxes ask for their repaints as they are written, first
+    // of all and bottom up, each above all before it and the column above what follows.
     FRepaintOrder = {edTemperature, edBalance};
     for (const auto text : {&TframeZone::stState, &TframeZone::stAlarm, &TframeZone::stMasked,
                             &TframeZone::stVoltage}) {
