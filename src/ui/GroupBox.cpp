@@ -9,6 +9,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTimer>
 
+#include <typeinfo>
 #include <utility>
 
 TGroupBox::TGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, Parent) {
@@ -20,8 +21,11 @@ TGroupBox::TGroupBox(const QString& Title, QWidget* Parent) : QGroupBox(Title, P
 const TGroupBox* TGroupBox::Above(const QWidget* Child) {
     for (const QWidget* above = Child->parentWidget(); above != nullptr;
          above = above->parentWidget()) {
-        if (const auto* box = dynamic_cast<const TGroupBox*>(above)) {
-            return box;
+        // Asked on every paint of a box inside one, for each widget between: the exact
+        // type (the class is final) is told at once, where a cast searches the classes
+        // of every widget it fails on.
+        if (typeid(*above) == typeid(TGroupBox)) {
+            return static_cast<const TGroupBox*>(above);
         }
     }
     return nullptr;

@@ -10,7 +10,7 @@
 // frame from the panel: the style's drawing of a group box loads a picture from the
 // style's resources (looking up the local time zone as it does), scales it to the box
 // and blends it in pieces on a thread pool. The same pixels come out.
-class TGroupBox : public QGroupBox {
+class TGroupBox final : public QGroupBox {
 public:
     explicit TGroupBox(const QString& Title, QWidget* Parent = nullptr);
 

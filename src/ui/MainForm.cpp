@@ -240,16 +240,22 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     }
     // Not the trouble column: its boxes ask for their repaints as they are written, first
     // of all and bottom up, each above all before it and the column above what follows.
-    FRepaintOrder = {edTemperature, edBalance};
-    for (const auto text : {&TframeZone::stState, &TframeZone::stAlarm, &TframeZone::stMasked,
-                            &TframeZone::stVoltage}) {
+    // The rest in an order found by trying orders out on the window's areas: as many as
+    // can be are joined at once, and the others are merged while few areas are there.
+    FRepaintOrder = {edGsmLevel,    edModemState,  edVoltage, edTimeToEndOperation,
+                     edEventsInLog, edTemperature, edState,   edBalance,
+                     edTime};
+    const auto zoneRow = [this](QLabel* TframeZone::*Text) {
         for (TframeZone* zone : FZones) {
-            FRepaintOrder.push_back(zone->*text);
+            FRepaintOrder.push_back(zone->*Text);
         }
-    }
-    FRepaintOrder.insert(FRepaintOrder.end(),
-                         {edModemState, edGsmLevel, edVoltage, edState, edTimeToEndOperation,
-                          edEventsInLog, edTime, edGroup1, edGroup2});
+    };
+    zoneRow(&TframeZone::stState);
+    zoneRow(&TframeZone::stAlarm);
+    FRepaintOrder.push_back(edGroup1);
+    zoneRow(&TframeZone::stMasked);
+    FRepaintOrder.push_back(edGroup2);
+    zoneRow(&TframeZone::stVoltage);
 
     frameTroubleBitmask->SetNames(troubleNames);
     frameTroubleBitmask->setEnabled(false);

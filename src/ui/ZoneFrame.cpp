@@ -31,11 +31,19 @@ TframeZone::TframeZone(QWidget* Parent) : QFrame(Parent) {
 QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool SunkenBorder) {
     QLabel* text = SunkenBorder ? new TStaticText(this) : new QLabel(this);
     text->setObjectName(QLatin1String(Name));
-    text->setGeometry(0, Top, TEXT_WIDTH, Height);
+    Place(text, QRect(0, Top, TEXT_WIDTH, Height));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(false);
     AnchorToRight(text);
     return text;
+}
+
+// A child of a fixed size: a label whose text changes asks its parent to lay it out
+// again unless it cannot change size (a posted event for each zone's texts, on every
+// frame), and the frame places its children itself.
+void TframeZone::Place(QWidget* Child, const QRect& Geometry) {
+    Child->setFixedSize(Geometry.size());
+    Child->move(Geometry.topLeft());
 }
 
 // Must be called while the frame still has the size the child was placed for.
@@ -52,7 +60,7 @@ void TframeZone::resizeEvent(QResizeEvent* Event) {
         for (const TRightAnchor& anchor : FRightAnchors) {
             QRect place = anchor.Child->geometry();
             place.setWidth(std::max(0, width() - place.x() - anchor.RightMargin));
-            anchor.Child->setGeometry(place);
+            Place(anchor.Child, place);
         }
     });
 }

@@ -4,6 +4,7 @@
 #include <QList>
 
 class QLabel;
+class QRect;
 
 // One alarm zone: its number and the four one-line texts the packet decoder writes.
 //
@@ -37,6 +38,7 @@ private:
 
     QLabel* CreateText(const char* Name, int Top, int Height, bool SunkenBorder);
     void AnchorToRight(QWidget* Child);
+    static void Place(QWidget* Child, const QRect& Geometry);
 
     QList<TRightAnchor> FRightAnchors;
 };

@@ -1,5 +1,6 @@
 #include "ZoneFrame.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -85,6 +86,37 @@ TEST(ZoneFrame, LongTextDoesNotResizeItsLabel) {
     Frame.stState->setText(QStringLiteral("Обрыв Обрыв Обрыв Обрыв Обрыв Обрыв"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame.stState->geometry(), Before);
+}
+
+// Every frame from the panel rewrites the texts: none of them may ask the frame to lay
+// its children out again (the frame places them itself), nor the children to be resized.
+TEST(ZoneFrame, NewTextsAskForNoLayout) {
+    class TLayoutRequests : public QObject {
+    public:
+        int Count = 0;
+
+    protected:
+        bool eventFilter(QObject* Watched, QEvent* Event) override {
+            Count += Event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return QObject::eventFilter(Watched, Event);
+        }
+    } requests;
+    TframeZone Frame;
+    Frame.resize(87, 129);
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    QCoreApplication::processEvents();
+    Frame.installEventFilter(&requests);
+    for (const QString& text : {QStringLiteral("Норма"), QStringLiteral("Обрыв"), QString()}) {
+        for (const TZoneChild& Child : ZONE_CHILDREN) {
+            (Frame.*Child.Member)->setText(text);
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.Count, 0);
+    for (const TZoneChild& Child : ZONE_CHILDREN) {
+        EXPECT_EQ((Frame.*Child.Member)->geometry(), QRect(0, Child.Top, 105 - 29, Child.Height));
+    }
 }
 
 } // namespace
