@@ -98,7 +98,7 @@ template <typename TItem> void ShowText(TItem* Item, const TStatusView& View) {
 }
 
 // The items that held their repaints back while a frame was written ask for them when it
-// is done, in the window's order: down its columns, the zones row by row. Qt joins the
+// is done, in an order chosen for the window's areas (TForm1::FRepaintOrder). Qt joins the
 // areas to repaint one by one, in the order they were asked for (twice, to paint them and
 // to put them on the screen); an area below all those before it, or to their right in the
 // same row, is joined at once, any other is merged with all of them. In the order of
