@@ -49,7 +49,7 @@ void TFrameAssembler::ProcessBytes(const std::uint8_t* Data, std::size_t Count) 
 
 void TFrameAssembler::CompleteFrame() {
     ++FPacketCount;
-    const std::uint8_t* const frame = FStorage + FStart;
+    const std::uint8_t* frame = FStorage + FStart;
     std::uint8_t crc = FCrc;
     UpdateCrc8(frame + FCrcLength, static_cast<std::size_t>(CHECKSUM_LENGTH - FCrcLength), crc);
     FCrc = 0;
@@ -59,6 +59,12 @@ void TFrameAssembler::CompleteFrame() {
         const std::int64_t discards = FSkippedCount + CrcErrorCount();
         FFollowedDiscard = discards != FDiscardsAtLastFrame;
         FDiscardsAtLastFrame = discards;
+        // The frame stays where Buffer() shows it while the handler runs; one that a
+        // resynchronisation left further up moves down to where the next frame starts.
+        if (FStart != 0) {
+            std::memmove(FStorage, frame, FRAME_SIZE);
+            frame = FStorage;
+        }
         // Back to hunting before the handler runs: should it throw, the next
         // byte still starts a new frame instead of landing past the buffer.
         FBufPos = 0;

@@ -33,7 +33,8 @@ public:
     void ProcessBytes(const std::uint8_t* Data, std::size_t Count);
 
     int BufPos() const { return FBufPos; }
-    // The bytes collected so far, BufPos() of them.
+    // The bytes collected so far, BufPos() of them; while the handler runs, the frame it
+    // was given.
     const std::uint8_t* Buffer() const { return FStorage + FStart; }
     // Frames completed (80 bytes collected), whether the checksum matched or not.
     std::int64_t PacketCount() const { return FPacketCount; }

@@ -142,10 +142,14 @@ public:
         std::copy(Frame, Frame + FrameSize, copy.begin());
         FFrames.push_back(copy);
         FAfterDiscard.push_back(Assembler.FollowedDiscard());
+        // The window reads the frame from the buffer, not from the handler's argument.
+        std::copy(Assembler.Buffer(), Assembler.Buffer() + FrameSize, copy.begin());
+        FBuffered.push_back(copy);
     }};
 
     const std::vector<TFrame>& Frames() const { return FFrames; }
     const std::vector<bool>& AfterDiscard() const { return FAfterDiscard; }
+    const std::vector<TFrame>& Buffered() const { return FBuffered; }
 
     TOutcome Outcome() const {
         TOutcome outcome;
@@ -164,6 +168,7 @@ public:
 private:
     std::vector<TFrame> FFrames;
     std::vector<bool> FAfterDiscard;
+    std::vector<TFrame> FBuffered;
 };
 
 struct TStreamCase {
@@ -343,6 +348,7 @@ protected:
         const TStreamCase& row = GetParam();
         const TFrameAssembler& assembler = Recorder.Assembler;
         EXPECT_EQ(Recorder.Frames(), row.Frames);
+        EXPECT_EQ(Recorder.Buffered(), row.Frames);
         EXPECT_EQ(Recorder.AfterDiscard(), row.AfterDiscard);
         EXPECT_EQ(assembler.PacketCount(), row.Packets);
         EXPECT_EQ(assembler.ByteCount(), static_cast<std::int64_t>(row.Stream.size()));

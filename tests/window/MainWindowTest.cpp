@@ -326,6 +326,23 @@ TEST_F(MainWindow, FrameFillsEveryItemAndTheTickShowsTheCounters) {
     EXPECT_EQ(Form->edTime->text(), QStringLiteral("07:05:00 09/03/2009"));
 }
 
+// Joined in the middle of the line: a data byte taken for the start of a frame fails its
+// checksum, and the frame the assembler finds inside it is the one the window shows.
+TEST_F(MainWindow, TheFrameFoundAfterAFalseStartIsTheOneShown) {
+    CreateWindow();
+    TStatusFields f;
+    f.Hours = 7;
+    f.Minutes = 5;
+    f.Day = 9;
+    f.Month = 3;
+    f.Year = 9;
+    std::vector<std::uint8_t> stream{0x49, 0x10, 0x20};
+    const auto frame = FrameOf(f);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    Feed(stream);
+    EXPECT_EQ(Form->edTime->text(), QStringLiteral("07:05:00 09/03/2009"));
+}
+
 // Every item a frame changes is painted again on the screen (an item holds its repaint back
 // while the frame is written): the window on the screen is the window drawn whole.
 TEST_F(MainWindow, EveryItemAFrameChangesIsPaintedAgainOnTheScreen) {
