@@ -14,8 +14,7 @@ const QColor BorderColor(160, 160, 160);
 
 } // namespace
 
-TTrendLinesItem::TTrendLinesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) {
-}
+TTrendLinesItem::TTrendLinesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) {}
 
 void TTrendLinesItem::SetPlot(const QRectF& Plot) {
     prepareGeometryChange();
@@ -70,8 +69,8 @@ void TTrendLinesItem::Paint(QPainter& Painter) {
     if (!(FXTo > FXFrom) || !(FYTo > FYFrom)) {
         return;
     }
-    // Within the part of the view being painted: the view paints only what changed, and
-    // the items above this one only there.
+    // Within the plot alone: the charts repaint their whole viewport on every change, and the
+    // lines just outside the span would otherwise run over the gutter and its labels.
     Painter.setClipRect(FPlot, Qt::IntersectClip);
     const double xScale = FPlot.width() / (FXTo - FXFrom);
     const double yScale = FPlot.height() / (FYTo - FYFrom);
