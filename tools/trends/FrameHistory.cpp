@@ -2,10 +2,10 @@
 
 #include "StatusFields.h"
 
-const std::array<std::uint8_t, 31>& TFrameHistory::Offsets() {
-    static const std::array<std::uint8_t, 31> offsets = [] {
+const std::array<std::uint8_t, TFrameHistory::KEPT>& TFrameHistory::Offsets() {
+    static const std::array<std::uint8_t, KEPT> offsets = [] {
         using F = TStatusFields;
-        std::array<std::uint8_t, 31> kept{};
+        std::array<std::uint8_t, KEPT> kept{};
         std::size_t at = 0;
         for (int offset = 1; offset < F::BALANCE_TEXT + F::BALANCE_CAPACITY; ++offset) {
             const bool sampled =
@@ -22,7 +22,7 @@ const std::array<std::uint8_t, 31>& TFrameHistory::Offsets() {
 
 void TFrameHistory::Append(const std::uint8_t* Frame) {
     const auto& offsets = Offsets();
-    std::uint8_t changes[2 * 31];
+    std::uint8_t changes[2 * KEPT];
     std::uint8_t count = 0;
     for (std::uint8_t slot = 0; slot < offsets.size(); ++slot) {
         const std::uint8_t value = Frame[offsets[slot]];

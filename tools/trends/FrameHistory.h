@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkedVector.h"
+#include "StatusFields.h"
 
 #include <array>
 #include <cstddef>
@@ -21,13 +22,18 @@ public:
     // Writes the kept bytes of frame Index into Frame; the others stay as they are.
     void Restore(std::size_t Index, std::uint8_t* Frame) const;
 
-    std::size_t Size() const { return FSize; }
     std::size_t MemoryBytes() const;
 
 private:
+    // The number of offsets kept: the field bytes after the sync byte, up to the end of the
+    // balance text, but the six zone voltages, the temperature, the GSM level and the supply
+    // voltage, which the samples hold.
+    static constexpr std::size_t KEPT = TStatusFields::BALANCE_TEXT +
+                                        TStatusFields::BALANCE_CAPACITY - 1 -
+                                        TStatusFields::ZONE_COUNT - 3;
     // The frame's offsets kept here: every field byte but the values the samples hold.
-    static const std::array<std::uint8_t, 31>& Offsets();
-    using TState = std::array<std::uint8_t, 31>;
+    static const std::array<std::uint8_t, KEPT>& Offsets();
+    using TState = std::array<std::uint8_t, KEPT>;
 
     struct TCheckpoint {
         std::uint64_t Next; // where in FChanges the frame after it starts

@@ -77,10 +77,6 @@ int TTrendBandView::LaneTop(int Zone, int Lane) {
     return ZoneTop(Zone) + 1 + Lane * LaneHeight;
 }
 
-int TTrendBandView::TroubleRowTop(int Bit) {
-    return TroubleTop(Bit);
-}
-
 int TTrendBandView::LabelWidth() const {
     const QFontMetrics metrics(font());
     int widest = metrics.horizontalAdvance(TrendTexts::ZoneName(0).c_str());

@@ -26,10 +26,8 @@ public:
     void SetCrosshair(int X);
 
     const std::vector<std::uint64_t>& Columns() const { return FBands; }
-    // Where the lanes lie: a zone's four (shorted, open, alarm, bypass) and a trouble's row,
-    // as rows of pixels.
+    // Where the lanes lie: a zone's four (shorted, open, alarm, bypass), as rows of pixels.
     static int LaneTop(int Zone, int Lane);
-    static int TroubleRowTop(int Bit);
 
     // The widest label in the gutter, for the view to size the gutter by.
     int LabelWidth() const;
