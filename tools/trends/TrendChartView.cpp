@@ -153,8 +153,11 @@ void TTrendChartView::FitValueAxis() {
         high = 1;
     }
     const double pad = std::max((high - low) * 0.08, 0.5);
-    if (FValueAxis->min() != low - pad || FValueAxis->max() != high + pad) {
-        FValueAxis->setRange(low - pad, high + pad);
+    // Compared with the range last asked for: the axis holds the nice numbers made of it.
+    if (FAskedLow != low - pad || FAskedHigh != high + pad) {
+        FAskedLow = low - pad;
+        FAskedHigh = high + pad;
+        FValueAxis->setRange(FAskedLow, FAskedHigh);
         FValueAxis->applyNiceNumbers();
     }
     FLines->SetRanges(FFrom, FTo, FValueAxis->min(), FValueAxis->max());

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 class QChart;
@@ -64,4 +65,7 @@ private:
     int FRight = 16;
     double FFrom = 0;
     double FTo = 1;
+    // The value range last asked of the axis, before it was widened to nice numbers; none yet.
+    double FAskedLow = std::numeric_limits<double>::quiet_NaN();
+    double FAskedHigh = std::numeric_limits<double>::quiet_NaN();
 };
