@@ -59,7 +59,7 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
 
     FLines->setParentItem(FChart);
-    FLines->SetLineCount(static_cast<int>(Series.size()));
+    std::vector<QColor> colors;
     for (const TSeries& series : Series) {
         auto* line = new QLineSeries;
         line->setName(series.Name);
@@ -68,8 +68,9 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
         line->attachAxis(FTimeAxis);
         line->attachAxis(FValueAxis);
         FSeries.push_back(line);
-        FColors.push_back(series.Color);
+        colors.push_back(series.Color);
     }
+    FLines->SetLines(colors);
 
     QLegend* legend = FChart->legend();
     legend->setVisible(Legend);
@@ -109,7 +110,7 @@ void TTrendChartView::SetTimeRange(double From, double To, std::vector<double> T
 }
 
 void TTrendChartView::SetPoints(int Series, std::vector<QPointF> Points) {
-    FLines->SetLine(Series, std::move(Points), FColors[static_cast<std::size_t>(Series)]);
+    FLines->SetLine(Series, std::move(Points));
 }
 
 const std::vector<QPointF>& TTrendChartView::Points(int Series) const {

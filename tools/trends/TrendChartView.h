@@ -56,7 +56,6 @@ private:
     QValueAxis* FValueAxis;
     // Empty: they name the lines in the legend, which shows and hides them.
     std::vector<QLineSeries*> FSeries;
-    std::vector<QColor> FColors;
     TTrendLinesItem* FLines;
     QGraphicsSimpleTextItem* FTitle;
     QGraphicsLineItem* FCrosshair;

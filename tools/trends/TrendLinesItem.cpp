@@ -39,14 +39,16 @@ void TTrendLinesItem::SetValueLines(int Count) {
     update();
 }
 
-void TTrendLinesItem::SetLineCount(int Count) {
-    FLines.resize(static_cast<std::size_t>(Count));
+void TTrendLinesItem::SetLines(const std::vector<QColor>& Colors) {
+    FLines.assign(Colors.size(), TLine{});
+    for (std::size_t line = 0; line < Colors.size(); ++line) {
+        FLines[line].Color = Colors[line];
+    }
+    update();
 }
 
-void TTrendLinesItem::SetLine(int Line, std::vector<QPointF> Points, const QColor& Color) {
-    TLine& line = FLines[static_cast<std::size_t>(Line)];
-    line.Points = std::move(Points);
-    line.Color = Color;
+void TTrendLinesItem::SetLine(int Line, std::vector<QPointF> Points) {
+    FLines[static_cast<std::size_t>(Line)].Points = std::move(Points);
     update();
 }
 

@@ -25,8 +25,9 @@ public:
     // Vertical grid lines at these times; ValueLines horizontal ones across the value range.
     void SetGrid(std::vector<double> Ticks);
     void SetValueLines(int Count);
-    void SetLineCount(int Count);
-    void SetLine(int Line, std::vector<QPointF> Points, const QColor& Color);
+    // The lines, one a colour, all empty.
+    void SetLines(const std::vector<QColor>& Colors);
+    void SetLine(int Line, std::vector<QPointF> Points);
     void SetLineVisible(int Line, bool Visible);
 
     const std::vector<QPointF>& Points(int Line) const {
