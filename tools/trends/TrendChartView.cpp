@@ -22,8 +22,6 @@ namespace {
 
 constexpr int Top = 8;
 constexpr int Bottom = 6;
-// Room for the value labels between the names and the plot.
-constexpr int ValueLabels = 56;
 
 } // namespace
 
@@ -197,6 +195,6 @@ void TTrendChartView::PlacePlotArea() {
     if (FLegend) {
         const qreal below = FTitle->boundingRect().height() + 2;
         FChart->legend()->setGeometry(
-            QRectF(0, Top + below, FGutter - ValueLabels, plot.height() - below));
+            QRectF(0, Top + below, FGutter - VALUE_LABELS, plot.height() - below));
     }
 }

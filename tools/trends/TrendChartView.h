@@ -21,6 +21,9 @@ class TTrendLinesItem;
 // pixels on the left for the chart's name and its value labels.
 class TTrendChartView : public QChartView {
 public:
+    // The gutter's room for the value labels, right of the chart's name and legend.
+    static constexpr int VALUE_LABELS = 56;
+
     struct TSeries {
         QString Name;
         QColor Color;

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int RightMargin = 16;
-// Room in the gutter for the value labels, right of the names.
-constexpr int ValueLabels = 56;
 constexpr double TickGapPx = 90;
 // One notch of the wheel zooms in (or out) by this much.
 constexpr double WheelZoom = 0.8;
@@ -89,7 +87,8 @@ TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
     int names = FBands->LabelWidth();
     for (const std::string_view title : {ItemCaptions::SupplyVoltage, TrendTexts::ZoneVoltages,
                                          TrendTexts::GsmLevel, ItemCaptions::Temperature}) {
-        names = std::max(names, metrics.horizontalAdvance(Text(title)) + ValueLabels);
+        names =
+            std::max(names, metrics.horizontalAdvance(Text(title)) + TTrendChartView::VALUE_LABELS);
     }
     FGutter = names + 18;
     for (TTrendChartView* chart : FCharts) {
