@@ -5,6 +5,7 @@
 #include "PanelTables.h"
 #include "TrendBands.h"
 #include "TrendTexts.h"
+#include "Utf8Text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,10 +28,6 @@ const QColor BypassColor(120, 120, 120);
 const QColor TroubleColor(200, 150, 0);
 const QColor RowShade(244, 244, 244);
 const QColor GridColor(225, 225, 225);
-
-QString Text(std::string_view Utf8) {
-    return QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()));
-}
 
 int ZoneTop(int Zone) {
     return LegendHeight + Zone * ZoneHeight;

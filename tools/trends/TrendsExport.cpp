@@ -1,6 +1,7 @@
 #include "TrendsExport.h"
 
 #include "TrendTexts.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 #include <QImage>
@@ -34,8 +35,7 @@ QString TTrendsExport::SaveSvg(QWidget& View, const QString& File) {
     // A pixel of the drawing is a CSS pixel, a 96th of an inch, as browsers take it.
     generator.setResolution(96);
     generator.setViewBox(QRect(QPoint(0, 0), View.size()));
-    generator.setTitle(QString::fromUtf8(TrendTexts::WindowTitle.data(),
-                                         static_cast<qsizetype>(TrendTexts::WindowTitle.size())));
+    generator.setTitle(Text(TrendTexts::WindowTitle));
     {
         QPainter painter(&generator);
         View.render(&painter);

@@ -4,6 +4,7 @@
 #include "PortDiagnosis.h"
 #include "TrendLoader.h"
 #include "TrendTexts.h"
+#include "Utf8Text.h"
 #include "WallTime.h"
 
 #include <QSocketNotifier>
@@ -23,10 +24,7 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
     FPort.UsePanelLine();
     FPort.Events = evRxChar;
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
-    FPort.OnDeviceLost = [this](QObject*) {
-        End(QString::fromUtf8(TrendTexts::DeviceLost.data(),
-                              static_cast<qsizetype>(TrendTexts::DeviceLost.size())));
-    };
+    FPort.OnDeviceLost = [this](QObject*) { End(Text(TrendTexts::DeviceLost)); };
 }
 
 TTrendsSource::~TTrendsSource() = default;

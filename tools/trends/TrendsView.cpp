@@ -8,6 +8,7 @@
 #include "TrendColumns.h"
 #include "TrendStore.h"
 #include "TrendTexts.h"
+#include "Utf8Text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -28,14 +29,6 @@ constexpr int RightMargin = 16;
 constexpr double TickGapPx = 90;
 // One notch of the wheel zooms in (or out) by this much.
 constexpr double WheelZoom = 0.8;
-
-QString Text(std::string_view Utf8) {
-    return QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()));
-}
-
-QString Text(const std::string& Utf8) {
-    return QString::fromStdString(Utf8);
-}
 
 // Which series each chart draws.
 struct TChartSpec {

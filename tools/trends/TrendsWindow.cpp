@@ -6,6 +6,7 @@
 #include "TrendTexts.h"
 #include "TrendsSource.h"
 #include "TrendsView.h"
+#include "Utf8Text.h"
 #include "WallTime.h"
 
 #include <QAction>
@@ -17,10 +18,6 @@ namespace {
 
 // Redraws of a growing recording at most this often.
 constexpr int RedrawMs = 250;
-
-QString Text(std::string_view Utf8) {
-    return QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()));
-}
 
 } // namespace
 
