@@ -1,7 +1,5 @@
 #include "TrendStore.h"
 
-#include "Crc8.h"
-#include "FrameAssembler.h"
 #include "TrendBands.h"
 
 #include <algorithm>
@@ -72,19 +70,17 @@ std::uint64_t TTrendStore::BandsWithin(std::size_t First, std::size_t End) const
 }
 
 std::array<std::uint8_t, 80> TTrendStore::Frame(std::size_t Index) const {
-    std::array<std::uint8_t, 80> frame{};
-    frame[0] = TFrameAssembler::FRAME_SYNC;
-    FHistory.Restore(Index, frame.data());
+    // The history's bytes read as fields, the sample's values put in theirs; ToFrame makes
+    // the rest (the sync byte, the unused bytes zeroed, the checksum).
+    std::array<std::uint8_t, 80> kept{};
+    FHistory.Restore(Index, kept.data());
+    TStatusFields fields = TStatusFields::Parse(kept.data());
     const TTrendSample& sample = FSamples[Index];
-    for (int zone = 0; zone < TStatusFields::ZONE_COUNT; ++zone) {
-        frame[static_cast<std::size_t>(TStatusFields::ZONE_VOLTAGE + zone)] =
-            sample.ZoneVoltage[static_cast<std::size_t>(zone)];
-    }
-    frame[TStatusFields::TEMPERATURE] = static_cast<std::uint8_t>(sample.Temperature);
-    frame[TStatusFields::GSM_LEVEL] = sample.GsmLevel;
-    frame[TStatusFields::SUPPLY_VOLTAGE] = sample.SupplyVoltage;
-    frame[79] = Crc8(frame.data(), TFrameAssembler::CHECKSUM_LENGTH);
-    return frame;
+    fields.ZoneVoltage = sample.ZoneVoltage;
+    fields.Temperature = sample.Temperature;
+    fields.GsmLevel = sample.GsmLevel;
+    fields.SupplyVoltage = sample.SupplyVoltage;
+    return fields.ToFrame();
 }
 
 std::size_t TTrendStore::MemoryBytes() const {
