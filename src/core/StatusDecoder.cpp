@@ -66,8 +66,8 @@ TStatusDecoder::TStatusDecoder(std::string DecimalSeparator) {
         // to_chars ignores the process's locale (snprintf would already put the
         // locale's separator in, once a program has called setlocale), so the
         // point is always there to be replaced by the user's separator.
-        const auto result =
-            std::to_chars(text, text + sizeof text, raw / 18.0, std::chars_format::fixed, 1);
+        const auto result = std::to_chars(text, text + sizeof text, TStatusFields::Volts(raw),
+                                          std::chars_format::fixed, 1);
         std::string voltage(text, result.ptr);
         voltage.replace(voltage.find('.'), 1, DecimalSeparator);
         set(FVoltageTexts[byte], std::move(voltage));

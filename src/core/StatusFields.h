@@ -32,6 +32,10 @@ struct TStatusFields {
     static constexpr int BALANCE_TEXT = 34;
     static constexpr int BALANCE_CAPACITY = 7;
     static constexpr int ZONE_COUNT = 6;
+    // The panel sends its voltages (the zones' lines, the supply) in units of 1/18 V: the
+    // one scale of the monitor's texts, the trends' charts and the simulator's scenarios.
+    static constexpr int VOLT_STEPS = 18;
+    static constexpr double Volts(int Raw) { return Raw / static_cast<double>(VOLT_STEPS); }
 
     // Meanings of single values and bits.
     static constexpr std::int8_t NO_TEMPERATURE = -128;

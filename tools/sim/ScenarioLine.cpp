@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double VoltsPerStep = 1.0 / 18;
 constexpr int ZoneCount = TStatusFields::ZONE_COUNT;
 constexpr int TroubleCount = TROUBLE_COUNT;
 
@@ -46,11 +45,12 @@ bool Flag(const QJsonValue& Value) {
     return Value.toBool();
 }
 
-// Volts in the panel's steps of 1/18 V.
+// Volts in the panel's steps (TStatusFields::VOLT_STEPS a volt).
 std::uint8_t Voltage(const QJsonValue& Value) {
-    const double steps = std::round(Value.toDouble() / VoltsPerStep);
+    const double steps = std::round(Value.toDouble() * TStatusFields::VOLT_STEPS);
     if (!Value.isDouble() || steps < 0 || steps > 255) {
-        throw TBadValue{QStringLiteral("expected volts 0..%1").arg(255 * VoltsPerStep, 0, 'f', 2)};
+        throw TBadValue{
+            QStringLiteral("expected volts 0..%1").arg(TStatusFields::Volts(255), 0, 'f', 2)};
     }
     return static_cast<std::uint8_t>(steps);
 }

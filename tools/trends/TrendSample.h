@@ -42,7 +42,7 @@ struct TTrendSample {
     }
     // A raw value as the chart shows it: volts, percent, degrees.
     static double Display(int Series, int Raw) {
-        return Series <= SUPPLY_VOLTAGE ? Raw / 18.0 : Raw;
+        return Series <= SUPPLY_VOLTAGE ? TStatusFields::Volts(Raw) : Raw;
     }
 };
 
