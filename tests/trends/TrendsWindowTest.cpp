@@ -10,6 +10,7 @@
 #include "TrendStore.h"
 #include "TrendsSource.h"
 #include "TrendsView.h"
+#include "TypicalPanel.h"
 
 #include <QAction>
 #include <QChart>
@@ -242,6 +243,45 @@ TEST_F(TrendsViewTest, TheLegendHidesAndShowsAZone) {
     EXPECT_TRUE(zones.SeriesVisible(2));
     EXPECT_TRUE(drawn());
     EXPECT_EQ(zones.ValueAxis().min(), low);
+}
+
+TEST(TrendsWindow, ZoomedIntoASilenceTheValueAxesHoldTheLinesCrossingIt) {
+    // Five frames a second apart, ten minutes of nothing, five frames with other values.
+    TStatusFields before = TypicalPanel();
+    before.SupplyVoltage = 216; // 12.0 V
+    before.GsmLevel = 80;
+    before.Temperature = 21;
+    TStatusFields after = before;
+    after.SupplyVoltage = 225; // 12.5 V
+    after.GsmLevel = 60;
+    after.Temperature = 25;
+    const std::int64_t start = Start();
+    constexpr std::int64_t AfterMs = 10 * 60000;
+    TTrendStore store;
+    for (std::int64_t i = 0; i < 5; ++i) {
+        store.Append(start + i * 1000, before.ToFrame().data());
+    }
+    for (std::int64_t i = 0; i < 5; ++i) {
+        store.Append(start + AfterMs + i * 1000, after.ToFrame().data());
+    }
+    TTrendsView view(store);
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetRange(static_cast<double>(start + 60000), static_cast<double>(start + 120000));
+
+    // Per chart the values of the frames on either side of the span.
+    const struct {
+        int Chart;
+        double Before;
+        double After;
+    } cases[] = {{0, 12.0, 12.5}, {1, 6.5, 6.5}, {2, 80, 60}, {3, 21, 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chart);
+        const QValueAxis& axis = view.Chart(c.Chart).ValueAxis();
+        EXPECT_LE(axis.min(), std::min(c.Before, c.After));
+        EXPECT_GE(axis.max(), std::max(c.Before, c.After));
+    }
 }
 
 TEST(TrendsWindow, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {

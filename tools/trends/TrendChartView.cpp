@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -144,6 +145,22 @@ void TTrendChartView::FitValueAxis() {
             if (point.x() >= FFrom && point.x() <= FTo) {
                 low = std::min(low, point.y());
                 high = std::max(high, point.y());
+            }
+        }
+    }
+    if (!(low <= high)) {
+        // No point within the span (a silence of the recording, a zoom between two frames):
+        // the lines still cross the plot, from the last point before it to the first after.
+        for (std::size_t series = 0; series < FSeries.size(); ++series) {
+            if (!FSeries[series]->isVisible()) {
+                continue;
+            }
+            const std::vector<QPointF>& points = FLines->Points(static_cast<int>(series));
+            const auto after = std::find_if(points.begin(), points.end(),
+                                            [this](const QPointF& P) { return P.x() > FTo; });
+            if (after != points.begin() && after != points.end()) {
+                low = std::min({low, after->y(), std::prev(after)->y()});
+                high = std::max({high, after->y(), std::prev(after)->y()});
             }
         }
     }
