@@ -30,7 +30,11 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
 TTrendsSource::~TTrendsSource() = default;
 
 bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
-    return TPortDiagnosis::Open(FPort, DevicePath, Problem);
+    if (!TPortDiagnosis::Open(FPort, DevicePath, Problem)) {
+        return false;
+    }
+    FClock.Start(TWallTime::Now(), TLiveClock::TSteady::now());
+    return true;
 }
 
 void TTrendsSource::Watch(int Fd) {
@@ -49,7 +53,8 @@ void TTrendsSource::ReceiveBytes(int Count) {
     if (got <= 0) {
         return;
     }
-    FLoader.FeedLive(TWallTime::Now(), FBuffer.data(), static_cast<std::size_t>(got));
+    FLoader.FeedLive(FClock.At(TLiveClock::TSteady::now()), FBuffer.data(),
+                     static_cast<std::size_t>(got));
     if (OnBytes) {
         OnBytes();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComPort.h"
+#include "LiveClock.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,7 @@ private:
 
     TTrendLoader& FLoader;
     TComPort FPort;
+    TLiveClock FClock;
     int FFd = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::vector<std::uint8_t> FBuffer;
