@@ -81,7 +81,7 @@ private:
     int FGutter = 200;
     double FFromMs = 0;
     double FToMs = MIN_SPAN_MS;
-    double FOriginMs = 0; // time 0 of the charts' axes, in seconds
+    double FOriginMs = 0; // the wall time (ms) at which the charts' axes count 0 seconds
     bool FFollow = true;
 
     // The mouse.
