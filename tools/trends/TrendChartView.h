@@ -38,7 +38,8 @@ public:
     void SetTimeRange(double From, double To, std::vector<double> Ticks);
     // Replaces a series' points (seconds, value).
     void SetPoints(int Series, std::vector<QPointF> Points);
-    // Fits the value axis to the points of the visible series within the time range.
+    // Fits the value axis to the points of the visible series within the time range; with
+    // none there, to the points on either side of it, between which the lines cross the plot.
     void FitValueAxis();
     // A vertical line at X pixels from the left; none when X is negative.
     void SetCrosshair(int X);
