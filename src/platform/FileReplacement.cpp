@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +38,36 @@ std::optional<QByteArray> FollowLinks(QByteArray Path) {
     return std::nullopt;
 }
 
+// The umask as the kernel shows it (Linux 4.7 on): none when the line is missing or unclear.
+std::optional<mode_t> ShownUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) {
+            continue;
+        }
+        const char* digits = line.c_str() + 6;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long mask = std::strtoul(digits, &end, 8);
+        if (errno != 0 || end == digits || *end != '\0' || mask > 0777) {
+            return std::nullopt;
+        }
+        return static_cast<mode_t>(mask);
+    }
+    return std::nullopt;
+}
+
+// What the umask leaves of 0666. The umask is the whole process's: setting it to learn it
+// would let a file another thread creates meanwhile miss it, so that is done only on a kernel
+// that does not show it.
 mode_t CreationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    std::optional<mode_t> mask = ShownUmask();
+    if (!mask) {
+        mask = ::umask(0);
+        ::umask(*mask);
+    }
+    return 0666 & ~*mask;
 }
 
 bool WriteAll(int Handle, const QByteArray& Contents) {

@@ -265,12 +265,22 @@ TEST_F(ProfileFileIdentityTest, AnotherUsersFileStaysTheirs) {
 }
 
 TEST_F(ProfileFileIdentityTest, ANewFileGetsTheModeTheUmaskLeaves) {
-    const mode_t previous = ::umask(027);
-    const bool written = Rewrite(Path());
-    ::umask(previous);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(Stat(Path()).st_mode & 07777, mode_t(0640));
-    EXPECT_EQ(Stat(Path()).st_uid, ::geteuid());
+    struct TCase {
+        mode_t Umask, Mode;
+    };
+    // Every digit of the umask read as it is set.
+    const TCase cases[] = {{027, 0640}, {0, 0666}, {022, 0644}, {077, 0600}, {0751, 0026}};
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << row.Umask);
+        ::unlink(QFile::encodeName(Path()).constData());
+        const mode_t previous = ::umask(row.Umask);
+        const bool written = Rewrite(Path());
+        const mode_t during = ::umask(previous);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(during, row.Umask) << "the umask is left as it was";
+        EXPECT_EQ(Stat(Path()).st_mode & 07777, row.Mode);
+        EXPECT_EQ(Stat(Path()).st_uid, ::geteuid());
+    }
 }
 
 // Anything that would not read back as written is refused and leaves the file as it was.
