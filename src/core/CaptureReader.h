@@ -35,8 +35,6 @@ public:
     const std::vector<std::string>& Problems() const { return FProblems; }
     // The same in one text, "; " between them; empty while the capture is well formed.
     std::string Problem() const;
-    // Bytes of the capture consumed so far.
-    std::uint64_t Offset() const { return FOffset; }
 
 private:
     enum class TState { Magic, Raw, Records };
