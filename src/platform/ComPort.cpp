@@ -35,9 +35,11 @@ QEvent::Type DeviceLostEventType() {
     return type;
 }
 
-// The same rule Qt SerialPort applies: a name that is not a path names a device in /dev.
-// Both the device lock and the port are given the result, so they open the same file.
-QString DevicePath(const QString& Port) {
+// Where Qt SerialPort looks for Port, by its own rule: a name that starts with /, ./ or ../ is
+// used as it is, any other names a device in /dev. Not the rule of DevicePath(), which reads a
+// port named on a command line and makes it absolute. Both the device lock and the port are
+// given the result, so they open the same file.
+QString QtSystemLocation(const QString& Port) {
     if (Port.startsWith(QLatin1Char('/')) || Port.startsWith(QLatin1String("./")) ||
         Port.startsWith(QLatin1String("../"))) {
         return Port;
@@ -121,7 +123,7 @@ void TComPort::Open() {
     if (Port.isEmpty()) {
         throw EComPortExt(UnableToOpen, Port);
     }
-    const QString path = DevicePath(Port);
+    const QString path = QtSystemLocation(Port);
     // The lock is taken on a descriptor of our own before the port is opened: a port that
     // turns out to be held is then never touched, whereas opening and closing it again
     // would reset its line settings and clear its holder's exclusive mode. Another program's
