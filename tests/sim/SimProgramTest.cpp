@@ -3,6 +3,7 @@
 #include "DemoFrames.h"
 #include "DemoScenario.h"
 #include "FrameAssembler.h"
+#include "LiveProgram.h"
 #include "PanelClock.h"
 #include "StatusDecoder.h"
 #include "TerminalReader.h"
@@ -11,13 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -36,53 +38,7 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-constexpr int StartLimitMs = 10'000;
-constexpr int FinishLimitMs = 20'000;
-
-class TSimulator {
-public:
-    // ChildSetUp runs in the child before the simulator starts.
-    explicit TSimulator(const QStringList& Arguments, std::function<void()> ChildSetUp = {}) {
-        if (ChildSetUp) {
-            FProcess.setChildProcessModifier(ChildSetUp);
-        }
-        FProcess.start(QStringLiteral(RXP4417_SIM), Arguments);
-        FProcess.waitForStarted(StartLimitMs);
-    }
-    ~TSimulator() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(FinishLimitMs);
-        }
-    }
-
-    // The first line on standard output, without its line end.
-    QString ReadLine() {
-        while (!FProcess.canReadLine() && FProcess.waitForReadyRead(StartLimitMs)) {
-        }
-        return QString::fromLocal8Bit(FProcess.readLine()).chopped(1);
-    }
-    // Exit status once it has ended, -1 if it did not end normally in time.
-    int Finish() {
-        if (!FProcess.waitForFinished(FinishLimitMs) ||
-            FProcess.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        return FProcess.exitCode();
-    }
-    void Terminate() { FProcess.terminate(); }
-    // Waits for standard output, then takes what has come.
-    QByteArray ReadSome() {
-        FProcess.waitForReadyRead(StartLimitMs);
-        return FProcess.readAllStandardOutput();
-    }
-    QByteArray Output() { return FOutput += FProcess.readAllStandardOutput(); }
-    QString Errors() { return QString::fromLocal8Bit(FProcess.readAllStandardError()); }
-
-private:
-    QProcess FProcess;
-    QByteArray FOutput;
-};
+const QString Simulator = QStringLiteral(RXP4417_SIM);
 
 // Runs the simulator to its end; for runs that neither read a terminal nor wait.
 struct TRun {
@@ -91,8 +47,9 @@ struct TRun {
     QString Errors;
 };
 
-TRun RunToEnd(const QStringList& Arguments, std::function<void()> ChildSetUp = {}) {
-    TSimulator simulator(Arguments, std::move(ChildSetUp));
+TRun RunToEnd(const QStringList& Arguments, const std::function<void()>& ChildSetUp = {}) {
+    TLiveProgram simulator(Simulator, Arguments, QProcessEnvironment::systemEnvironment(),
+                           ChildSetUp);
     TRun run;
     run.Exit = simulator.Finish();
     run.Output = simulator.Output();
@@ -147,8 +104,9 @@ QString LinkTarget(const QString& Path) {
 } // namespace
 
 TEST(SimProgramTest, APseudoTerminalCarriesTheDemonstration) {
-    TSimulator simulator({"--count", "12", "--interval", "50", "--seed", "4", "--wait-reader"});
-    const QString path = simulator.ReadLine();
+    TLiveProgram simulator(Simulator,
+                           {"--count", "12", "--interval", "50", "--seed", "4", "--wait-reader"});
+    const QString path = simulator.FirstLine();
     ASSERT_TRUE(path.startsWith(QLatin1String("/dev/pts/"))) << path.toStdString();
 
     TTerminalReader reader(path);
@@ -156,7 +114,8 @@ TEST(SimProgramTest, APseudoTerminalCarriesTheDemonstration) {
     const TBytes& bytes = reader.ReadToEnd(10s);
     EXPECT_TRUE(reader.Ended());
     EXPECT_EQ(simulator.Finish(), 0);
-    EXPECT_EQ(simulator.Output(), QByteArray()) << "nothing but the path on standard output";
+    EXPECT_EQ(simulator.Output(), (path + QLatin1Char('\n')).toLocal8Bit())
+        << "nothing but the path on standard output";
 
     TFrameAssembler counters;
     const auto frames = ValidFrames(bytes, &counters);
@@ -166,8 +125,9 @@ TEST(SimProgramTest, APseudoTerminalCarriesTheDemonstration) {
 }
 
 TEST(SimProgramTest, FramesNobodyReadsAreDroppedAndTheRestArriveWhole) {
-    TSimulator simulator({"--count", "30", "--interval", "45", "--split", "--seed", "6"});
-    const QString path = simulator.ReadLine();
+    TLiveProgram simulator(Simulator,
+                           {"--count", "30", "--interval", "45", "--split", "--seed", "6"});
+    const QString path = simulator.FirstLine();
     TTerminalReader reader(path);
     ASSERT_TRUE(reader.IsOpen()) << path.toStdString();
     const TBytes& bytes = reader.ReadToEnd(10s);
@@ -188,8 +148,8 @@ int FrameNumber(const TFrame& Frame) {
 }
 
 TEST(SimProgramTest, WhatAReaderLeftUnreadIsNotTheNextReadersBacklog) {
-    TSimulator simulator({"--interval", "50", "--seed", "7"});
-    const QString path = simulator.ReadLine();
+    TLiveProgram simulator(Simulator, {"--interval", "50", "--seed", "7"});
+    const QString path = simulator.FirstLine();
     int firstReaderFrame = 0;
     {
         TTerminalReader reader(path);
@@ -206,7 +166,7 @@ TEST(SimProgramTest, WhatAReaderLeftUnreadIsNotTheNextReadersBacklog) {
     ASSERT_FALSE(frames.empty());
     EXPECT_GE(FrameNumber(frames.front()), firstReaderFrame + 10)
         << "the next reader starts with fresh frames, at most a quarter of a second old";
-    simulator.Terminate();
+    simulator.Signal(SIGTERM);
     EXPECT_EQ(simulator.Finish(), 0);
 }
 
@@ -215,15 +175,15 @@ TEST(SimProgramTest, TheLinkFollowsTheTerminalAndGoesAtTheEnd) {
     const QString link = directory.filePath(QStringLiteral("panel"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null/stale"), link));
 
-    TSimulator simulator({"--link", link, "--interval", "50"});
-    const QString path = simulator.ReadLine();
+    TLiveProgram simulator(Simulator, {"--link", link, "--interval", "50"});
+    const QString path = simulator.FirstLine();
     EXPECT_EQ(LinkTarget(link), path) << "an earlier link is replaced";
 
     TTerminalReader reader(link);
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_FALSE(ValidFrames(reader.ReadAtLeast(160, 10s)).empty());
 
-    simulator.Terminate();
+    simulator.Signal(SIGTERM);
     EXPECT_EQ(simulator.Finish(), 0) << "SIGTERM is a clean end";
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
 }
@@ -264,8 +224,8 @@ TEST(SimProgramTest, ATimedCaptureIsReplayedByteForByteWithItsSpacing) {
     const QString path = directory.filePath(QStringLiteral("capture.bin"));
     ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(capture)));
 
-    TSimulator simulator({"--replay", path, "--wait-reader"});
-    TTerminalReader reader(simulator.ReadLine());
+    TLiveProgram simulator(Simulator, {"--replay", path, "--wait-reader"});
+    TTerminalReader reader(simulator.FirstLine());
     ASSERT_TRUE(reader.IsOpen());
     const auto started = std::chrono::steady_clock::now();
     reader.ReadAtLeast(1, 10s);
@@ -289,8 +249,8 @@ TEST(SimProgramTest, ARawCaptureIsReplayedAsItIs) {
     const QString path = directory.filePath(QStringLiteral("raw.bin"));
     ASSERT_TRUE(WriteFile(path, QByteArray(reinterpret_cast<const char*>(raw.data()), raw.size())));
 
-    TSimulator simulator({"--replay", path, "--wait-reader"});
-    TTerminalReader reader(simulator.ReadLine());
+    TLiveProgram simulator(Simulator, {"--replay", path, "--wait-reader"});
+    TTerminalReader reader(simulator.FirstLine());
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.ReadToEnd(10s), raw);
     EXPECT_EQ(simulator.Finish(), 0);
@@ -315,8 +275,8 @@ TEST(SimProgramTest, ASerialDeviceGetsTheFrames) {
     cfmakeraw(&settings);
     tcsetattr(slave, TCSANOW, &settings);
 
-    TSimulator simulator({"--port", QString::fromLocal8Bit(name), "--count", "5", "--interval",
-                          "50", "--seed", "2"});
+    TLiveProgram simulator(Simulator, {"--port", QString::fromLocal8Bit(name), "--count", "5",
+                                       "--interval", "50", "--seed", "2"});
     TBytes bytes;
     bool settingsChecked = false;
     const auto giveUp = std::chrono::steady_clock::now() + 10s;
@@ -418,7 +378,8 @@ TEST(SimProgramTest, ABadScenarioLineStopsTheRunBeforeAnythingIsSent) {
 TEST(SimProgramTest, EndlessInputIsStreamedInLittleMemory) {
     {
         SCOPED_TRACE("a raw capture without end");
-        TSimulator simulator({"--replay", "/dev/zero", "--output", "-"}, LimitMemory);
+        TLiveProgram simulator(Simulator, {"--replay", "/dev/zero", "--output", "-"},
+                               QProcessEnvironment::systemEnvironment(), LimitMemory);
         qint64 received = 0;
         while (received < (64 << 20)) {
             const QByteArray some = simulator.ReadSome();

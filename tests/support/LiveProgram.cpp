@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -14,8 +15,12 @@ constexpr int SliceMs = 10;
 } // namespace
 
 TLiveProgram::TLiveProgram(const QString& Program, const QStringList& Arguments,
-                           const QProcessEnvironment& Environment) {
+                           const QProcessEnvironment& Environment,
+                           const std::function<void()>& ChildSetUp) {
     FProcess.setProcessEnvironment(Environment);
+    if (ChildSetUp) {
+        FProcess.setChildProcessModifier(ChildSetUp);
+    }
     FProcess.start(Program, Arguments);
     FProcess.waitForStarted(StartLimitMs);
 }
@@ -83,4 +88,11 @@ QByteArray TLiveProgram::Output() {
 
 QString TLiveProgram::Errors() {
     return QString::fromLocal8Bit(FErrors += FProcess.readAllStandardError());
+}
+
+QByteArray TLiveProgram::ReadSome() {
+    if (FOutput.isEmpty() && FProcess.bytesAvailable() == 0) {
+        FProcess.waitForReadyRead(WaitLimitMs);
+    }
+    return std::exchange(FOutput, QByteArray()) + FProcess.readAllStandardOutput();
 }

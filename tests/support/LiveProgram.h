@@ -6,13 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A program that runs beside the test (the simulator on its pseudo-terminal, a decoder on
 // the port, the monitor) while the test waits on what it prints. Every wait has a limit; a
 // program still running when the object goes is killed.
 class TLiveProgram {
 public:
+    // ChildSetUp, when given, runs in the child between fork and exec (a resource limit, say).
     TLiveProgram(const QString& Program, const QStringList& Arguments,
-                 const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment());
+                 const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
+                 const std::function<void()>& ChildSetUp = {});
     ~TLiveProgram();
     TLiveProgram(const TLiveProgram&) = delete;
     TLiveProgram& operator=(const TLiveProgram&) = delete;
@@ -30,6 +34,10 @@ public:
     // Everything on standard output, and on standard error, so far.
     QByteArray Output();
     QString Errors();
+    // What standard output holds that nobody has taken yet, after waiting for some when there
+    // is none (empty if none came in time). What it takes is not kept: Output() goes on from
+    // there, so that a program may print more than the test could hold.
+    QByteArray ReadSome();
 
 private:
     QProcess FProcess;
