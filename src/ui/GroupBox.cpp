@@ -33,10 +33,12 @@ const TGroupBox* TGroupBox::Above(const QWidget* Child) {
 
 TGroupBox::TBackdropKey TGroupBox::BackdropKey(const QWidget* Child) {
     const TGroupBox* box = Above(Child);
+    const bool active = Child->isActiveWindow();
     if (box == nullptr) {
-        return {Child->parentWidget(), Child->rect(), {}, {}};
+        return {Child->parentWidget(), Child->rect(), {}, {}, active};
     }
-    return {box, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size()), box->size(), box->title()};
+    return {box, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size()), box->size(), box->title(),
+            active};
 }
 
 QImage TGroupBox::Backdrop(const QWidget* Child) {

@@ -18,12 +18,15 @@ public:
     // nothing that paints between them, or else right on a window's plain background.
     static QImage Backdrop(const QWidget* Child);
     // Changes whenever Backdrop(Child) may have: a picture drawn on it is then stale.
-    // (A change of palette, font or style reaches Child as an event of its own.)
+    // (A change of palette, font or style reaches Child as an event of its own.) It holds
+    // the window's activation too, which picks the palette's colours for Child and the
+    // box alike and which Child is told of by no change event: Qt tells only the window.
     struct TBackdropKey {
         const QWidget* Below = nullptr;
         QRect Place;
         QSize BelowSize;
         QString BelowTitle;
+        bool Active = false;
 
         bool operator==(const TBackdropKey&) const = default;
     };

@@ -17,7 +17,6 @@ bool ChangesLook(const QEvent& Event) {
     case QEvent::StyleChange:
     case QEvent::ParentChange:
     case QEvent::LayoutDirectionChange:
-    case QEvent::ActivationChange:
         return true;
     default:
         return false;

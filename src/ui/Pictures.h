@@ -10,7 +10,8 @@ class QWidget;
 // TStaticText, TValueEdit, the bitmask frame) instead of drawing themselves again.
 
 // Whether Event changes how a widget looks, so that its pictures of itself are stale:
-// its palette, font, style, enabled state, parent, direction or its window's activation.
+// its palette, font, style, enabled state, parent or direction. (Its window's activation
+// reaches it as no change event: the pictures' backdrop key holds it.)
 bool ChangesLook(const QEvent& Event);
 
 // A picture with no transparent pixel, in the form that is copied onto the window as it

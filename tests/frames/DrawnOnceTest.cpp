@@ -196,6 +196,26 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     }
     ExpectSamePicture("on another background");
 
+    // A desktop theme gives the inactive window colours of its own: the pictures drawn
+    // while the window was active are not the boxes' look once another window is.
+    for (TWindow* window : {&FPlain, &FCached}) {
+        QPalette palette = window->Window->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Text, QPalette::Button}) {
+            palette.setColor(QPalette::Inactive, role, palette.color(role).darker(130));
+        }
+        window->Window->setPalette(palette);
+    }
+    ExpectSamePicture("with colours of its own when inactive");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ExpectSamePicture("inactive");
+    FScreen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&FScreen));
+    ExpectSamePicture("active again");
+
     FPlain.Box->setEnabled(false);
     FCached.Box->setEnabled(false);
     ExpectSamePicture("disabled");
