@@ -27,7 +27,10 @@ TPanelStyle* TPanelStyle::Instance() {
     static QPointer<TPanelStyle> style;
     if (style == nullptr) {
         style = new TPanelStyle;
-        // Without a base style of its own, the proxy follows the application's.
+        // Given no base style, the proxy makes one of its own when first drawing, of the
+        // style the application starts with, and keeps it: the value boxes and group boxes
+        // draw all of themselves with that one, whatever style the application is given
+        // later.
         style->setParent(qApp);
     }
     return style;
@@ -37,7 +40,7 @@ void TPanelStyle::drawPrimitive(PrimitiveElement Element, const QStyleOption* Op
                                 QPainter* Painter, const QWidget* Widget) const {
     if (Element == PE_PanelLineEdit) {
         if (const auto* edit = dynamic_cast<const TValueEdit*>(Widget)) {
-            edit->DrawPanel(*Option, *Painter);
+            edit->DrawPanel(*baseStyle(), *Option, *Painter);
             return;
         }
     }

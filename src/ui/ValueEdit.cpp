@@ -4,11 +4,11 @@
 #include "PanelStyle.h"
 #include "Pictures.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOption>
 
 TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
@@ -18,7 +18,8 @@ TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const {
+void TValueEdit::DrawPanel(const QStyle& Style, const QStyleOption& Option,
+                           QPainter& Painter) const {
     const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
     if (!(FPanelsBackdrop == backdrop) || Option.rect != rect()) {
         FPanels.Clear();
@@ -30,7 +31,7 @@ void TValueEdit::DrawPanel(const QStyleOption& Option, QPainter& Painter) const 
         QImage picture = TGroupBox::Backdrop(this);
         QPainter painter(&picture);
         painter.setRenderHints(Painter.renderHints());
-        QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
+        Style.drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
         panel = &FPanels.Add(state, OpaquePicture(picture));
     }

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QPainter;
+class QStyle;
 class QStyleOption;
 
 // A read-only edit box for a value, selectable and copyable as any. Its panel (frame
@@ -29,8 +30,9 @@ class TValueEdit : public QLineEdit {
 public:
     explicit TValueEdit(QWidget* Parent = nullptr);
 
-    // Draws the panel as the style would for Option (TPanelStyle calls it).
-    void DrawPanel(const QStyleOption& Option, QPainter& Painter) const;
+    // Draws the panel as Style would for Option (TPanelStyle calls it with the style it
+    // draws the rest of the box with).
+    void DrawPanel(const QStyle& Style, const QStyleOption& Option, QPainter& Painter) const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -1,8 +1,10 @@
 #include "CheckBox.h"
 #include "GroupBox.h"
+#include "PanelStyle.h"
 #include "StaticText.h"
 #include "ValueEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -10,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -219,6 +223,35 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     FPlain.Box->setEnabled(false);
     FCached.Box->setEnabled(false);
     ExpectSamePicture("disabled");
+}
+
+// A value box is drawn in one style, panel and text alike, however the application's
+// style changes after the box took its own: as a plain edit box given the same style.
+TEST_F(DrawnOnce, ValuesKeepOneStyleWhenTheApplicationChangesItsStyle) {
+    // The boxes of the fixture have drawn themselves in the style they took. Put back for
+    // the tests that follow in the same run.
+    const QString was = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(was); });
+    QApplication::setStyle(was == QLatin1String("windows") ? QStringLiteral("Fusion")
+                                                           : QStringLiteral("Windows"));
+
+    QWidget window;
+    window.resize(200, 60);
+    window.setAutoFillBackground(true);
+    auto* plain = new QLineEdit(&window);
+    plain->setStyle(TPanelStyle::Instance());
+    auto* cached = new TValueEdit(&window);
+    for (auto [edit, top] : {std::pair<QLineEdit*, int>{plain, 4}, {cached, 32}}) {
+        edit->setReadOnly(true);
+        // Neither drawn with the focus.
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setGeometry(8, top, 185, 21);
+        edit->setText(QStringLiteral("Рабочий режим"));
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage drawn = window.grab().toImage();
+    ExpectSame(drawn.copy(8, 32, 185, 21), drawn.copy(8, 4, 185, 21));
 }
 
 // Each box paints every pixel of itself from its picture and tells Qt so, once the
