@@ -34,10 +34,6 @@ const QString ConnectCaption = QStringLiteral("Подключиться");
 const QString DisconnectCaption = QStringLiteral("Отключиться");
 constexpr int TimerInterval = 1000;
 
-QString CaptionText(std::string_view Caption) {
-    return QString::fromUtf8(Caption.data(), static_cast<qsizetype>(Caption.size()));
-}
-
 // The window's font, 8 points at 96 dpi; the first family present is used.
 QFont WindowFont() {
     QFont font;
@@ -138,46 +134,47 @@ void TForm1::CreateControls() {
     move(341, 126);
     resize(838, 607);
 
-    gbTroubles =
-        MakeGroupBox(this, "gbTroubles", 16, 16, 273, 225, CaptionText(ItemCaptions::Troubles));
+    gbTroubles = MakeGroupBox(this, "gbTroubles", 16, 16, 273, 225,
+                              QString::fromUtf8(ItemCaptions::Troubles));
     frameTroubleBitmask = new TBitmaskEditorFrame(gbTroubles);
     frameTroubleBitmask->setObjectName(QStringLiteral("frameTroubleBitmask"));
     frameTroubleBitmask->setGeometry(16, 24, 233, 185);
 
     gbTemperature = MakeGroupBox(this, "gbTemperature", 16, 248, 273, 57);
-    Label1 = MakeLabel(gbTemperature, "Label1", 16, 24, CaptionText(ItemCaptions::Temperature));
+    Label1 =
+        MakeLabel(gbTemperature, "Label1", 16, 24, QString::fromUtf8(ItemCaptions::Temperature));
     edTemperature = MakeEdit(gbTemperature, "edTemperature", 136, 20, 89, 21);
 
     GroupBox2 = MakeGroupBox(this, "GroupBox2", 16, 312, 273, 57);
-    Label2 = MakeLabel(GroupBox2, "Label2", 16, 24, CaptionText(ItemCaptions::Balance));
+    Label2 = MakeLabel(GroupBox2, "Label2", 16, 24, QString::fromUtf8(ItemCaptions::Balance));
     edBalance = MakeEdit(GroupBox2, "edBalance", 136, 20, 89, 21);
 
-    GroupBox3 =
-        MakeGroupBox(this, "GroupBox3", 320, 16, 241, 97, CaptionText(ItemCaptions::ModemState));
+    GroupBox3 = MakeGroupBox(this, "GroupBox3", 320, 16, 241, 97,
+                             QString::fromUtf8(ItemCaptions::ModemState));
     edModemState = MakeEdit(GroupBox3, "edModemState", 24, 28, 185, 21);
-    Label3 = MakeLabel(GroupBox3, "Label3", 24, 64, CaptionText(ItemCaptions::GsmLevel));
+    Label3 = MakeLabel(GroupBox3, "Label3", 24, 64, QString::fromUtf8(ItemCaptions::GsmLevel));
     edGsmLevel = MakeEdit(GroupBox3, "edGsmLevel", 160, 60, 49, 21);
 
-    GroupBox4 =
-        MakeGroupBox(this, "GroupBox4", 320, 136, 241, 169, CaptionText(ItemCaptions::PanelState));
-    Label4 = MakeLabel(GroupBox4, "Label4", 24, 32, CaptionText(ItemCaptions::SupplyVoltage));
+    GroupBox4 = MakeGroupBox(this, "GroupBox4", 320, 136, 241, 169,
+                             QString::fromUtf8(ItemCaptions::PanelState));
+    Label4 = MakeLabel(GroupBox4, "Label4", 24, 32, QString::fromUtf8(ItemCaptions::SupplyVoltage));
     edVoltage = MakeEdit(GroupBox4, "edVoltage", 160, 28, 49, 21);
     edState = MakeEdit(GroupBox4, "edState", 24, 60, 185, 21);
-    Label5 = new QLabel(CaptionText(ItemCaptions::TimeToEndOperation), GroupBox4);
+    Label5 = new QLabel(QString::fromUtf8(ItemCaptions::TimeToEndOperation), GroupBox4);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(24, 88, 113, 33);
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     edTimeToEndOperation = MakeEdit(GroupBox4, "edTimeToEndOperation", 160, 92, 49, 21);
-    Label6 = MakeLabel(GroupBox4, "Label6", 24, 128, CaptionText(ItemCaptions::EventsInLog));
+    Label6 = MakeLabel(GroupBox4, "Label6", 24, 128, QString::fromUtf8(ItemCaptions::EventsInLog));
     edEventsInLog = MakeEdit(GroupBox4, "edEventsInLog", 160, 124, 49, 21);
 
     GroupBox5 = MakeGroupBox(this, "GroupBox5", 320, 312, 241, 57);
-    Label7 = MakeLabel(GroupBox5, "Label7", 24, 24, CaptionText(ItemCaptions::Time));
+    Label7 = MakeLabel(GroupBox5, "Label7", 24, 24, QString::fromUtf8(ItemCaptions::Time));
     edTime = MakeEdit(GroupBox5, "edTime", 72, 20, 137, 21);
 
     GroupBox6 =
-        MakeGroupBox(this, "GroupBox6", 16, 392, 545, 161, CaptionText(ItemCaptions::Zones));
+        MakeGroupBox(this, "GroupBox6", 16, 392, 545, 161, QString::fromUtf8(ItemCaptions::Zones));
     frameZone1 = new TframeZone(GroupBox6);
     frameZone1->setObjectName(QStringLiteral("frameZone1"));
     frameZone1->setGeometry(16, 24, 87, 129);
@@ -202,9 +199,9 @@ void TForm1::CreateControls() {
     edByteCount = MakeEdit(this, "edByteCount", 680, 188, 113, 21);
     Label10 = MakeLabel(this, "Label10", 584, 224, QStringLiteral("Пакетов"));
     edPacketCount = MakeEdit(this, "edPacketCount", 680, 220, 113, 21);
-    Label8 = MakeLabel(this, "Label8", 592, 448, CaptionText(ItemCaptions::Group1));
+    Label8 = MakeLabel(this, "Label8", 592, 448, QString::fromUtf8(ItemCaptions::Group1));
     edGroup1 = MakeEdit(this, "edGroup1", 648, 444, 145, 21);
-    Label9 = MakeLabel(this, "Label9", 592, 480, CaptionText(ItemCaptions::Group2));
+    Label9 = MakeLabel(this, "Label9", 592, 480, QString::fromUtf8(ItemCaptions::Group2));
     edGroup2 = MakeEdit(this, "edGroup2", 648, 476, 145, 21);
 
     // The keyboard starts where the work starts: at the port list, from which Tab goes to the
@@ -236,7 +233,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 
     QStringList troubleNames;
     for (const std::string_view name : TroubleNames) {
-        troubleNames << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        troubleNames << QString::fromUtf8(name);
     }
     // Not the trouble column: its boxes ask for their repaints as they are written, first
     // of all and bottom up, each above all before it and the column above what follows.
