@@ -81,40 +81,58 @@ QComboBox* MakeDropDownList(QWidget* Parent, const char* Name, int Left, int Top
     return list;
 }
 
-// A frame's text replaces what an item shows only where it differs: an unchanged text
-// is not laid out and painted again (nor converted, nor allocated), and a selection the
-// user has made in it stays for copying. An item that changes holds its repaint back
-// (THeldRepaints).
-template <typename TItem> void ShowText(TItem* Item, const TStatusView& View) {
-    const QUtf8StringView text(View.Text.data(), static_cast<qsizetype>(View.Text.size()));
-    if (!QAnyStringView::equal(Item->text(), text)) {
-        Item->setUpdatesEnabled(false);
-        Item->setText(text.toString());
-    }
-}
-
-// The items that held their repaints back while a frame was written ask for them when it
-// is done, in an order chosen for the window's areas (TForm1::FRepaintOrder). Qt joins the
-// areas to repaint one by one, in the order they were asked for (twice, to paint them and
-// to put them on the screen); an area below all those before it, or to their right in the
-// same row, is joined at once, any other is merged with all of them. In the order of
-// writing they would go up and down the window on every frame.
+// The items whose repaints were held back while a frame was written (ShowText) ask for
+// them when it is done, in an order chosen for the window's areas (TForm1::FRepaintOrder).
+// Qt joins the areas to repaint one by one, in the order they were asked for (twice, to
+// paint them and to put them on the screen); an area below all those before it, or to
+// their right in the same row, is joined at once, any other is merged with all of them. In
+// the order of writing they would go up and down the window on every frame. An item held
+// that the order lacks asks after those in it, rather than never.
 class THeldRepaints {
 public:
-    explicit THeldRepaints(const std::vector<QWidget*>& Order) : FOrder(Order) {}
+    // Held keeps the items held back; it is reused from frame to frame, so that holding
+    // allocates nothing once it has had room for every item.
+    THeldRepaints(const std::vector<QWidget*>& Order, std::vector<QWidget*>& Held)
+        : FOrder(Order), FHeld(Held) {}
     THeldRepaints(const THeldRepaints&) = delete;
     THeldRepaints& operator=(const THeldRepaints&) = delete;
     ~THeldRepaints() {
+        // An item whose updates are off was held by this frame, nothing else turns them
+        // off: the flag tells it without a search of those held.
         for (QWidget* item : FOrder) {
             if (!item->updatesEnabled()) {
                 item->setUpdatesEnabled(true);
             }
         }
+        for (QWidget* item : FHeld) {
+            if (!item->updatesEnabled()) {
+                item->setUpdatesEnabled(true);
+            }
+        }
+        FHeld.clear();
+    }
+
+    void Hold(QWidget* Item) {
+        Item->setUpdatesEnabled(false);
+        FHeld.push_back(Item);
     }
 
 private:
     const std::vector<QWidget*>& FOrder;
+    std::vector<QWidget*>& FHeld;
 };
+
+// A frame's text replaces what an item shows only where it differs: an unchanged text
+// is not laid out and painted again (nor converted, nor allocated), and a selection the
+// user has made in it stays for copying. An item that changes holds its repaint back
+// (Held).
+template <typename TItem> void ShowText(THeldRepaints& Held, TItem* Item, const TStatusView& View) {
+    const QUtf8StringView text(View.Text.data(), static_cast<qsizetype>(View.Text.size()));
+    if (!QAnyStringView::equal(Item->text(), text)) {
+        Held.Hold(Item);
+        Item->setText(text.toString());
+    }
+}
 
 } // namespace
 
@@ -253,6 +271,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     zoneRow(&TframeZone::stMasked);
     FRepaintOrder.push_back(edGroup2);
     zoneRow(&TframeZone::stVoltage);
+    FHeldRepaints.reserve(FRepaintOrder.size());
 
     frameTroubleBitmask->SetNames(troubleNames);
     frameTroubleBitmask->setEnabled(false);
@@ -318,24 +337,24 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
 
 void TForm1::ProcessPacket() {
     FDecoder.Decode(FAssembler.Buffer(), FViews);
-    const THeldRepaints heldRepaints(FRepaintOrder);
-    ShowText(edTime, FViews.Time);
+    THeldRepaints heldRepaints(FRepaintOrder, FHeldRepaints);
+    ShowText(heldRepaints, edTime, FViews.Time);
     for (std::size_t i = 0; i < FZones.size(); ++i) {
         const TZoneViews& zone = FViews.Zones[i];
-        ShowText(FZones[i]->stState, zone.State);
-        ShowText(FZones[i]->stAlarm, zone.Alarm);
-        ShowText(FZones[i]->stMasked, zone.Masked);
-        ShowText(FZones[i]->stVoltage, zone.Voltage);
+        ShowText(heldRepaints, FZones[i]->stState, zone.State);
+        ShowText(heldRepaints, FZones[i]->stAlarm, zone.Alarm);
+        ShowText(heldRepaints, FZones[i]->stMasked, zone.Masked);
+        ShowText(heldRepaints, FZones[i]->stVoltage, zone.Voltage);
     }
     frameTroubleBitmask->SetValue(FViews.Troubles);
-    ShowText(edTemperature, FViews.Temperature);
-    ShowText(edModemState, FViews.ModemState);
-    ShowText(edGsmLevel, FViews.GsmLevel);
-    ShowText(edVoltage, FViews.Voltage);
-    ShowText(edTimeToEndOperation, FViews.TimeToEndOperation);
-    ShowText(edEventsInLog, FViews.EventsInLog);
-    ShowText(edState, FViews.State);
-    ShowText(edGroup1, FViews.Group1);
-    ShowText(edGroup2, FViews.Group2);
-    ShowText(edBalance, FViews.Balance);
+    ShowText(heldRepaints, edTemperature, FViews.Temperature);
+    ShowText(heldRepaints, edModemState, FViews.ModemState);
+    ShowText(heldRepaints, edGsmLevel, FViews.GsmLevel);
+    ShowText(heldRepaints, edVoltage, FViews.Voltage);
+    ShowText(heldRepaints, edTimeToEndOperation, FViews.TimeToEndOperation);
+    ShowText(heldRepaints, edEventsInLog, FViews.EventsInLog);
+    ShowText(heldRepaints, edState, FViews.State);
+    ShowText(heldRepaints, edGroup1, FViews.Group1);
+    ShowText(heldRepaints, edGroup2, FViews.Group2);
+    ShowText(heldRepaints, edBalance, FViews.Balance);
 }

@@ -99,4 +99,6 @@ private:
     std::vector<std::uint8_t> FReceiveBuffer;
     // Every item a frame writes a text to, in the order their repaints are asked for.
     std::vector<QWidget*> FRepaintOrder;
+    // The items a frame holds the repaints of while it is written (room kept for them all).
+    std::vector<QWidget*> FHeldRepaints;
 };
