@@ -103,6 +103,9 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
     const std::string unknownKey = Dir.Write("unknown.conf", "port = p\ncolour = red\n");
     const std::string passwordKey = Dir.Write("password.conf", "password = secret\n");
     const std::string password = Dir.Write("password", "secret\n");
+    const std::string passwordUrl = Dir.Write("url.conf", "mqtt = bridge:S3cret@broker\n");
+    const std::string inUrl = "a password does not belong in the URL, where other users see it: "
+                              "use --password-file or RXP4417_MQTT_PASSWORD";
     const struct {
         std::vector<std::string> Arguments;
         std::string Problem;
@@ -114,6 +117,14 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         {{"--port", "p", "--mqtt", "mqtt://b:0"},
          "invalid --mqtt 'mqtt://b:0': give mqtt://[USER@]HOST[:PORT]"},
         {{"--port", "p", "--mqtt", "mqtt://@b"}, "invalid --mqtt: an empty user name before '@'"},
+        {{"--port", "p", "--mqtt", "bridge:S3cret@broker"}, inUrl},
+        {{"--port", "p", "--mqtt", "mqttx://bridge:S3cret@broker"}, inUrl},
+        {{"--port", "p", "--mqtt", "mqtt://bridge:S3c@ret@broker:0"}, inUrl},
+        {{"--port", "p", "--mqtt", "mqtts://S3cret@broker:0"},
+         "invalid --mqtt: give mqtt://[USER@]HOST[:PORT]"},
+        {{"--port", "p", "--mqtt", "S3cret@broker"},
+         "invalid --mqtt: give mqtt://HOST[:PORT] or mqtts://..."},
+        {{"--config", passwordUrl}, passwordUrl + ":1: " + inUrl},
         {{"--tcp", "host", "--mqtt", "mqtt://b"}, "invalid --tcp 'host': give HOST:PORT"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--silence", "0"},
          "invalid --silence '0': give seconds above 0, at most 86400"},
@@ -144,6 +155,7 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         const TBridgeCommandLine::TResult result = Parse(row.Arguments);
         EXPECT_EQ(result.Action, TBridgeCommandLine::TAction::Fail) << row.Problem;
         EXPECT_EQ(result.Problem, row.Problem);
+        EXPECT_EQ(result.Problem.find("S3c"), std::string::npos) << "no part of a password";
     }
 }
 

@@ -207,25 +207,34 @@ bool SplitHostPort(std::string_view Text, std::string& Host, int& Port, bool Por
     return true;
 }
 
+// What a message may repeat of the URL: none of it when it has an "@", before which a
+// password given by mistake would stand.
+std::string ShownUrl(const std::string& Url) {
+    return Url.find('@') == std::string::npos ? " '" + Url + "'" : std::string();
+}
+
 void ParseMqttUrl(const std::string& Url, TBridgeOptions& Options) {
     const std::size_t scheme = Url.find("://");
-    const std::string_view name =
-        scheme == std::string::npos ? std::string_view() : std::string_view(Url).substr(0, scheme);
-    if (name != "mqtt" && name != "mqtts") {
-        throw TFailure{"invalid --mqtt '" + Url + "': give mqtt://HOST[:PORT] or mqtts://..."};
-    }
-    std::string_view rest = std::string_view(Url).substr(scheme + 3);
+    std::string_view rest = scheme == std::string::npos ? std::string_view(Url)
+                                                        : std::string_view(Url).substr(scheme + 3);
     if (rest.ends_with('/')) {
         rest.remove_suffix(1);
     }
+    // Before anything else, so that no message about the rest repeats a password.
     const std::size_t at = rest.rfind('@');
+    if (at != std::string_view::npos && rest.substr(0, at).find(':') != std::string_view::npos) {
+        throw TFailure{"a password does not belong in the URL, where other users see it: "
+                       "use --password-file or " +
+                       std::string(PasswordVariable)};
+    }
+    const std::string_view name =
+        scheme == std::string::npos ? std::string_view() : std::string_view(Url).substr(0, scheme);
+    if (name != "mqtt" && name != "mqtts") {
+        throw TFailure{"invalid --mqtt" + ShownUrl(Url) +
+                       ": give mqtt://HOST[:PORT] or mqtts://..."};
+    }
     if (at != std::string_view::npos) {
         const std::string_view user = rest.substr(0, at);
-        if (user.find(':') != std::string_view::npos) {
-            throw TFailure{"a password does not belong in the URL, where other users see it: "
-                           "use --password-file or " +
-                           std::string(PasswordVariable)};
-        }
         if (user.empty()) {
             throw TFailure{"invalid --mqtt: an empty user name before '@'"};
         }
@@ -233,7 +242,7 @@ void ParseMqttUrl(const std::string& Url, TBridgeOptions& Options) {
         rest = rest.substr(at + 1);
     }
     if (!SplitHostPort(rest, Options.MqttHost, Options.MqttPort, false)) {
-        throw TFailure{"invalid --mqtt '" + Url + "': give mqtt://[USER@]HOST[:PORT]"};
+        throw TFailure{"invalid --mqtt" + ShownUrl(Url) + ": give mqtt://[USER@]HOST[:PORT]"};
     }
     Options.Tls = Options.Tls || name == "mqtts";
 }
