@@ -59,8 +59,9 @@ TEST_F(BridgeOptions, TheLineTheBrokerAndTheNamesTheyGive) {
     EXPECT_EQ(tcp.BrokerPort(), 8883);
     EXPECT_EQ(tcp.PanelId, "10_0_0_5_4001") << "made from the server";
 
+    const std::string ca = Dir.Write("ca.pem", "a certificate\n");
     const TBridgeOptions byId = Complete({"--port", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
-                                          "--mqtt", "mqtt://[::1]", "--cafile", "/etc/ca.pem"});
+                                          "--mqtt", "mqtt://[::1]", "--cafile", ca});
     EXPECT_EQ(byId.PanelId, "usb-FTDI_FT232R-if00-port0") << "made from the device";
     EXPECT_EQ(byId.MqttHost, "::1");
     EXPECT_TRUE(byId.Tls) << "a CA file asks for TLS";
@@ -136,6 +137,16 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
          "a client certificate needs both --certfile and --keyfile"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--certfile", "c.pem", "--keyfile", "k.pem"},
          "a client certificate needs TLS: mqtts:// or --cafile"},
+        {{"--port", "p", "--mqtt", "mqtts://b", "--cafile", Dir.File("none")},
+         "cannot read --cafile " + Dir.File("none") + ": No such file or directory"},
+        {{"--port", "p", "--mqtt", "mqtts://b", "--cafile", Dir.File("")},
+         "cannot read --cafile " + Dir.File("") + ": Is a directory"},
+        {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", Dir.File("none"), "--keyfile",
+          password},
+         "cannot read --certfile " + Dir.File("none") + ": No such file or directory"},
+        {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", password, "--keyfile",
+          Dir.File("none")},
+         "cannot read --keyfile " + Dir.File("none") + ": No such file or directory"},
         {{"--port", "p", "--mqtt", "mqtt://b", "-q", "-v"}, "give --quiet or --verbose, not both"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--password-file", password},
          "a password needs a user name: --username or mqtt://NAME@HOST"},

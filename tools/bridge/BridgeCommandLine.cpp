@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <getopt.h>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,7 +82,7 @@ line noise is published only once the next frame agrees with it.
 
 Logs one line per event on standard error. Exit status: 0 when stopped; 1 when
 the broker refuses the credentials or TLS fails; 2 for a bad command line,
-configuration file or password file.
+configuration file, password file or TLS file.
 )";
 
 enum TOption {
@@ -434,6 +436,25 @@ std::string ReadPassword(const std::string& File) {
     return password;
 }
 
+// A TLS file the broker's connection reads: one that cannot be read is a configuration that
+// no retry mends.
+void CheckReadable(const char* Option, const std::string& File) {
+    if (File.empty()) {
+        return;
+    }
+    const int descriptor = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    if (descriptor < 0 || ::read(descriptor, &byte, 1) < 0) {
+        const int error = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        throw TFailure{std::string("cannot read --") + Option + " " + File + ": " +
+                       std::strerror(error)};
+    }
+    ::close(descriptor);
+}
+
 void Complete(TBridgeOptions& Options) {
     if (Options.Port.empty() == Options.TcpHost.empty()) {
         throw TFailure{Options.Port.empty()
@@ -449,6 +470,9 @@ void Complete(TBridgeOptions& Options) {
     if (!Options.CertFile.empty() && !Options.Tls) {
         throw TFailure{"a client certificate needs TLS: mqtts:// or --cafile"};
     }
+    CheckReadable("cafile", Options.CaFile);
+    CheckReadable("certfile", Options.CertFile);
+    CheckReadable("keyfile", Options.KeyFile);
     if (Options.PanelId.empty()) {
         Options.PanelId =
             IdFrom(Options.Port.empty() ? Options.TcpHost + "_" + std::to_string(Options.TcpPort)
