@@ -87,6 +87,64 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
     EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
 }
 
+TEST_F(BridgeOptions, AnOptionOnTheCommandLineReplacesWhatTheFileSaidOfTheSameThing) {
+    const std::string ca = Dir.Write("ca.pem", "a certificate\n");
+    const struct {
+        std::string File;
+        std::vector<std::string> Arguments;
+        std::string Port;
+        std::string TcpHost;
+        std::string MqttHost;
+        int BrokerPort;
+        bool Tls;
+        std::string Username;
+    } cases[] = {
+        {"tcp = 10.0.0.5:4001\nmqtt = mqtts://u@b:1884\n",
+         {"--port", "/dev/ttyUSB1", "--mqtt", "mqtt://c"},
+         "/dev/ttyUSB1",
+         "",
+         "c",
+         1883,
+         false,
+         ""},
+        {"port = /dev/ttyS1\nmqtt = mqtt://b\ncafile = " + ca + "\n",
+         {"--tcp", "h:1", "--mqtt", "mqtt://c:1884"},
+         "",
+         "h",
+         "c",
+         1884,
+         true,
+         ""},
+        {"port = /dev/ttyS1\nusername = x\nmqtt = mqtts://b:1884\n",
+         {"--mqtt", "mqtt://c"},
+         "/dev/ttyS1",
+         "",
+         "c",
+         1883,
+         false,
+         "x"},
+        {"port = /dev/ttyS1\nmqtt = mqtt://u@b\n",
+         {"--mqtt", "mqtts://c", "--username", "x"},
+         "/dev/ttyS1",
+         "",
+         "c",
+         8883,
+         true,
+         "x"},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> arguments = {"--config", Dir.Write("bridge.conf", row.File)};
+        arguments.insert(arguments.end(), row.Arguments.begin(), row.Arguments.end());
+        const TBridgeOptions options = Complete(arguments);
+        EXPECT_EQ(options.Port, row.Port) << row.File;
+        EXPECT_EQ(options.TcpHost, row.TcpHost) << row.File;
+        EXPECT_EQ(options.MqttHost, row.MqttHost) << row.File;
+        EXPECT_EQ(options.BrokerPort(), row.BrokerPort) << row.File;
+        EXPECT_EQ(options.Tls, row.Tls) << row.File;
+        EXPECT_EQ(options.Username, row.Username) << row.File;
+    }
+}
+
 TEST_F(BridgeOptions, ThePasswordComesFromItsFileOrTheEnvironmentOnly) {
     const std::string file = Dir.Write("password", "s3cret word\r\nsecond line\n");
     EXPECT_EQ(Complete({"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", file}).Password,

@@ -215,7 +215,13 @@ std::string ShownUrl(const std::string& Url) {
     return Url.find('@') == std::string::npos ? " '" + Url + "'" : std::string();
 }
 
-void ParseMqttUrl(const std::string& Url, TBridgeOptions& Options) {
+// What the last --mqtt said, which a later one replaces whole.
+struct TUrlGiven {
+    bool Tls = false;
+    bool Username = false; // the user name is the URL's, not --username's
+};
+
+void ParseMqttUrl(const std::string& Url, TBridgeOptions& Options, TUrlGiven& Given) {
     const std::size_t scheme = Url.find("://");
     std::string_view rest = scheme == std::string::npos ? std::string_view(Url)
                                                         : std::string_view(Url).substr(scheme + 3);
@@ -241,12 +247,17 @@ void ParseMqttUrl(const std::string& Url, TBridgeOptions& Options) {
             throw TFailure{"invalid --mqtt: an empty user name before '@'"};
         }
         Options.Username = std::string(user);
+        Given.Username = true;
         rest = rest.substr(at + 1);
+    } else if (Given.Username) {
+        Options.Username.clear();
+        Given.Username = false;
     }
+    Options.MqttPort = 0;
     if (!SplitHostPort(rest, Options.MqttHost, Options.MqttPort, false)) {
         throw TFailure{"invalid --mqtt" + ShownUrl(Url) + ": give mqtt://[USER@]HOST[:PORT]"};
     }
-    Options.Tls = Options.Tls || name == "mqtts";
+    Given.Tls = name == "mqtts";
 }
 
 // A topic level or prefix: MQTT's wildcards would make the topics unusable.
@@ -285,7 +296,7 @@ bool ParseFlag(const std::string& Value) {
     throw TFailure{"give true or false, not '" + Value + "'"};
 }
 
-void Apply(TOption Option, const std::string& Value, TBridgeOptions& Options) {
+void Apply(TOption Option, const std::string& Value, TBridgeOptions& Options, TUrlGiven& Url) {
     switch (Option) {
     case OptPort:
         if (Value.empty()) {
@@ -311,13 +322,14 @@ void Apply(TOption Option, const std::string& Value, TBridgeOptions& Options) {
         break;
     }
     case OptMqtt:
-        ParseMqttUrl(Value, Options);
+        ParseMqttUrl(Value, Options, Url);
         break;
     case OptUsername:
         if (Value.empty()) {
             throw TFailure{"--username needs a name"};
         }
         Options.Username = Value;
+        Url.Username = false;
         break;
     case OptPassword:
         throw TFailure{"a password is never given as an option (other users see the command "
@@ -328,7 +340,6 @@ void Apply(TOption Option, const std::string& Value, TBridgeOptions& Options) {
         break;
     case OptCaFile:
         Options.CaFile = Value;
-        Options.Tls = true;
         break;
     case OptCertFile:
         Options.CertFile = Value;
@@ -455,7 +466,7 @@ void CheckReadable(const char* Option, const std::string& File) {
     ::close(descriptor);
 }
 
-void Complete(TBridgeOptions& Options) {
+void Complete(TBridgeOptions& Options, const TUrlGiven& Url) {
     if (Options.Port.empty() == Options.TcpHost.empty()) {
         throw TFailure{Options.Port.empty()
                            ? "give the panel's line: --port DEVICE or --tcp HOST:PORT"
@@ -464,6 +475,8 @@ void Complete(TBridgeOptions& Options) {
     if (Options.MqttHost.empty()) {
         throw TFailure{"give the broker: --mqtt mqtt://HOST[:PORT]"};
     }
+    // A CA file asks for TLS too, whatever the URL's scheme.
+    Options.Tls = Url.Tls || !Options.CaFile.empty();
     if (Options.CertFile.empty() != Options.KeyFile.empty()) {
         throw TFailure{"a client certificate needs both --certfile and --keyfile"};
     }
@@ -564,13 +577,22 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
         if (!config.empty()) {
             given = ReadConfig(config);
         }
+        // A line on the command line replaces the file's, whichever of --port and --tcp
+        // each gives.
+        const auto isLine = [](const std::pair<TOption, TGiven>& Given) {
+            return Given.first == OptPort || Given.first == OptTcp;
+        };
+        if (std::any_of(commandLine.begin(), commandLine.end(), isLine)) {
+            std::erase_if(given, isLine);
+        }
         // The command line comes last, so that it wins.
         given.insert(given.end(), commandLine.begin(), commandLine.end());
+        TUrlGiven url;
         bool quiet = false;
         bool verbose = false;
         for (const auto& [option, value] : given) {
             try {
-                Apply(option, value.Value, result.Options);
+                Apply(option, value.Value, result.Options, url);
             } catch (const TFailure& Failure) {
                 throw TFailure{value.Where + Failure.Problem};
             }
@@ -580,7 +602,7 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
         if (quiet && verbose) {
             throw TFailure{"give --quiet or --verbose, not both"};
         }
-        Complete(result.Options);
+        Complete(result.Options, url);
     } catch (const TFailure& Failure) {
         result.Problem = Failure.Problem;
         return result;
