@@ -1,7 +1,6 @@
 #include "Bridge.h"
 
 #include "ComPort.h"
-#include "ComPortErrors.h"
 #include "ConsoleApplication.h"
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
@@ -87,6 +86,7 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
             FExpectLostReport = true;
             SourceLost();
         };
+        FSerial = port.get();
         FSource = std::move(port);
     } else {
         auto tcp = std::make_unique<TTcpSource>();
@@ -159,16 +159,14 @@ void TBridge::OpenSource() {
         return;
     }
     std::string problem;
-    try {
-        FSource->SetConnected(true);
-    } catch (const EComPortExt& Failure) {
-        const QString device = QString::fromStdString(FSourceName);
-        problem = ("cannot open " + device + ": " +
-                   TPortDiagnosis::Reason(TPortDiagnosis::Probe(device),
-                                          QString::fromUtf8(Failure.what())))
-                      .toStdString();
-    } catch (const std::exception& Failure) {
-        problem = Failure.what();
+    if (FSerial != nullptr) {
+        TPortDiagnosis::Open(*FSerial, FSerial->Port, problem);
+    } else {
+        try {
+            FSource->SetConnected(true);
+        } catch (const std::exception& Failure) {
+            problem = Failure.what();
+        }
     }
     if (!problem.empty()) {
         if (!FReopenFailing) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class TComPort;
 class TConsoleApplication;
 
 // One panel on the broker. Reads the line through a byte source (the serial component or a
@@ -85,6 +86,7 @@ private:
     std::vector<THomeAssistantDiscovery::TConfig> FDiscovery;
     TMqttClient FMqtt;
     std::unique_ptr<TByteSource> FSource;
+    TComPort* FSerial = nullptr; // FSource when the line is a serial device
     std::string FSourceName;
     // The serial component reports a lost device once more, as a failure, right after
     // telling us: that report is expected and ignored.
