@@ -21,3 +21,7 @@ inline constexpr std::array<std::string_view, LINE_STATE_COUNT> LineStateNames =
 };
 inline constexpr std::string_view ZoneAlarmText = "Тревога";
 inline constexpr std::string_view ZoneBypassText = "Обход";
+
+// A group's state.
+inline constexpr std::string_view GroupArmedText = "Поставлена под охрану";
+inline constexpr std::string_view GroupDisarmedText = "Снята с охраны";

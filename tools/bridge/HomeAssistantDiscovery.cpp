@@ -1,7 +1,6 @@
 #include "HomeAssistantDiscovery.h"
 
 #include "PanelTables.h"
-#include "StatusDecoder.h"
 #include "StatusFields.h"
 
 #include <QJsonArray>
@@ -9,28 +8,21 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <string_view>
+
 namespace {
 
-QString Text(const std::string& Value) {
-    return QString::fromStdString(Value);
+QString Text(std::string_view Value) {
+    return QString::fromUtf8(Value.data(), static_cast<qsizetype>(Value.size()));
 }
 
-// The decoder's own texts for the values the templates compare with, so that no text of the
-// window is written a second time: a zone's three line states, a group's armed state.
-struct TKnownTexts {
-    std::string Normal;
-    std::string ShortCircuit;
-    std::string OpenLine;
-    std::string Armed;
-};
-
-TKnownTexts KnownTexts() {
-    TStatusFields fields;
-    fields.ZoneFaultMask = 0b110; // zone 2 shorted, zone 3 open
-    fields.ZoneBreakMask = 0b100;
-    fields.StateFlags = 0; // both groups armed
-    const TStatusTexts texts = TStatusDecoder().Decode(fields.ToFrame().data());
-    return {texts.Zones[0].State, texts.Zones[1].State, texts.Zones[2].State, texts.Group1};
+// A zone line's states, the window's texts in their order.
+QJsonArray LineStateOptions() {
+    QJsonArray options;
+    for (const std::string_view name : LineStateNames) {
+        options.append(Text(name));
+    }
+    return options;
 }
 
 // The state object's text Field, or "None" (unknown) where it is empty.
@@ -112,7 +104,6 @@ QJsonObject Counter() {
 
 std::vector<THomeAssistantDiscovery::TConfig>
 THomeAssistantDiscovery::Configs(const TPanel& Panel, const TPanelTopics& Topics) {
-    const TKnownTexts texts = KnownTexts();
     const std::string& state = Topics.State();
     TBuilder builder(Panel, Topics);
 
@@ -121,12 +112,10 @@ THomeAssistantDiscovery::Configs(const TPanel& Panel, const TPanelTopics& Topics
         const std::string number = std::to_string(zone);
         const std::string object = "zone" + number;
         const std::string field = "value_json.zones[" + std::to_string(zone - 1) + "].";
-        builder.Add(
-            "sensor", object + "_line", "Zone " + number + " line", state,
-            TextOrUnknown(field + "state"),
-            {{QStringLiteral("device_class"), QStringLiteral("enum")},
-             {QStringLiteral("options"),
-              QJsonArray{Text(texts.Normal), Text(texts.ShortCircuit), Text(texts.OpenLine)}}});
+        builder.Add("sensor", object + "_line", "Zone " + number + " line", state,
+                    TextOrUnknown(field + "state"),
+                    {{QStringLiteral("device_class"), QStringLiteral("enum")},
+                     {QStringLiteral("options"), LineStateOptions()}});
         builder.Add("binary_sensor", object + "_alarm", "Zone " + number + " alarm", state,
                     OnWhen(field + "alarm"),
                     {{QStringLiteral("device_class"), QStringLiteral("safety")}});
@@ -158,7 +147,8 @@ THomeAssistantDiscovery::Configs(const TPanel& Panel, const TPanelTopics& Topics
     for (const char* group : {"1", "2"}) {
         builder.Add("binary_sensor", std::string("group") + group + "_armed",
                     std::string("Group ") + group + " armed", state,
-                    OnWhen("value_json.group" + std::string(group) + " == '" + texts.Armed + "'"));
+                    OnWhen("value_json.group" + std::string(group) + " == '" +
+                           std::string(GroupArmedText) + "'"));
     }
     builder.Add("sensor", "balance", "Balance", state, TextOrUnknown("value_json.balance"));
 
