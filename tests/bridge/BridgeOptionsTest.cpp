@@ -165,6 +165,9 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
     const std::string passwordUrl = Dir.Write("url.conf", "mqtt = bridge:S3cret@broker\n");
     const std::string inUrl = "a password does not belong in the URL, where other users see it: "
                               "use --password-file or RXP4417_MQTT_PASSWORD";
+    const std::string cp1251 =
+        Dir.Write("cp1251.conf", "port = p\nmqtt = mqtt://b\nprefix = \xe4\xee\xec\n");
+    const std::string notUtf8 = "not UTF-8 text (is the configuration file in another encoding?)";
     const struct {
         std::vector<std::string> Arguments;
         std::string Problem;
@@ -205,6 +208,14 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", password, "--keyfile",
           Dir.File("none")},
          "cannot read --keyfile " + Dir.File("none") + ": No such file or directory"},
+        {{"--config", cp1251}, "invalid --prefix: " + notUtf8},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--prefix", std::string(70'000, 'a')},
+         "invalid --prefix: MQTT refuses the topics it makes (too long?)"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--discovery-prefix", "caf\xe9"},
+         "invalid --discovery-prefix: " + notUtf8},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--client-id", "caf\xe9"},
+         "invalid --client-id: " + notUtf8},
+        {{"--port", "p", "--mqtt", "mqtt://caf\xe9@b"}, "invalid --username: " + notUtf8},
         {{"--port", "p", "--mqtt", "mqtt://b", "-q", "-v"}, "give --quiet or --verbose, not both"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--password-file", password},
          "a password needs a user name: --username or mqtt://NAME@HOST"},

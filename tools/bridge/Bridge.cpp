@@ -116,6 +116,9 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
     FMqtt.OnMessage = [this](const std::string& Topic, std::string_view Payload) {
         MessageArrived(Topic, Payload);
     };
+    FMqtt.OnRefused = [this](const std::string& Reason) {
+        FLog.Failure("broker " + FMqtt.Name() + ": " + Reason);
+    };
     FMqtt.OnRetry = [this](double Seconds) {
         FLog.Detail("connecting to the broker again in " + std::to_string(Milliseconds(Seconds)) +
                     " ms");

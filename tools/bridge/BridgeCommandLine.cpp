@@ -1,5 +1,10 @@
 #include "BridgeCommandLine.h"
 
+#include "HomeAssistantDiscovery.h"
+#include "PanelTopics.h"
+
+#include <mosquitto.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -466,6 +471,24 @@ void CheckReadable(const char* Option, const std::string& File) {
     ::close(descriptor);
 }
 
+// Text that goes to the broker: the library refuses what is not UTF-8 (a configuration file
+// written in another encoding) on every request, which no retry mends. The text itself is not
+// repeated, as it would not show.
+void CheckUtf8(const std::string& Option, const std::string& Value) {
+    if (mosquitto_validate_utf8(Value.c_str(), static_cast<int>(Value.size())) ==
+        MOSQ_ERR_MALFORMED_UTF8) {
+        throw TFailure{"invalid --" + Option +
+                       ": not UTF-8 text (is the configuration file in another encoding?)"};
+    }
+}
+
+// A topic the bridge publishes on, as the library will check it.
+void CheckTopic(const std::string& Option, const std::string& Topic) {
+    if (mosquitto_pub_topic_check(Topic.c_str()) != MOSQ_ERR_SUCCESS) {
+        throw TFailure{"invalid --" + Option + ": MQTT refuses the topics it makes (too long?)"};
+    }
+}
+
 void Complete(TBridgeOptions& Options, const TUrlGiven& Url) {
     if (Options.Port.empty() == Options.TcpHost.empty()) {
         throw TFailure{Options.Port.empty()
@@ -497,6 +520,13 @@ void Complete(TBridgeOptions& Options, const TUrlGiven& Url) {
     if (Options.ClientId.empty()) {
         Options.ClientId = "rxp4417-bridge-" + Options.PanelId;
     }
+    CheckUtf8("prefix", Options.Prefix);
+    CheckUtf8("discovery-prefix", Options.DiscoveryPrefix);
+    CheckUtf8("panel-id", Options.PanelId);
+    CheckUtf8("client-id", Options.ClientId);
+    CheckUtf8("username", Options.Username);
+    CheckTopic("prefix", TPanelTopics(Options.Prefix, Options.PanelId).State());
+    CheckTopic("discovery-prefix", THomeAssistantDiscovery::StatusTopic(Options.DiscoveryPrefix));
     if (!Options.PasswordFile.empty()) {
         Options.Password = ReadPassword(Options.PasswordFile);
     } else if (const char* password = std::getenv(PasswordVariable)) {

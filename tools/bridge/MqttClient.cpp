@@ -196,18 +196,32 @@ bool TMqttClient::Publish(const std::string& Topic, std::string_view Payload, bo
     }
     return Requested(mosquitto_publish(FClient, nullptr, Topic.c_str(),
                                        static_cast<int>(Payload.size()), Payload.data(), Qos,
-                                       Retain));
+                                       Retain),
+                     "publish on " + Topic);
 }
 
 bool TMqttClient::Subscribe(const std::string& Topic) {
-    return FConnected && Requested(mosquitto_subscribe(FClient, nullptr, Topic.c_str(), Qos));
+    return FConnected && Requested(mosquitto_subscribe(FClient, nullptr, Topic.c_str(), Qos),
+                                   "subscribe to " + Topic);
 }
 
-bool TMqttClient::Requested(int Result) {
+bool TMqttClient::Requested(int Result, const std::string& What) {
     RethrowCallbackFailure();
-    if (Result != MOSQ_ERR_SUCCESS) {
+    if (Result == MOSQ_ERR_NO_CONN || Result == MOSQ_ERR_CONN_LOST || Result == MOSQ_ERR_ERRNO) {
         Lost(Result);
         return false;
+    }
+    if (Result != MOSQ_ERR_SUCCESS) {
+        // The library refuses the request itself (a topic or a payload it will not send) and
+        // would refuse it again: the connection stays, the request is done with. Each reason
+        // said once a connection.
+        if (Result != FLastRefusal) {
+            FLastRefusal = Result;
+            if (OnRefused) {
+                OnRefused("cannot " + What + ": " + Describe(Result));
+            }
+        }
+        return true;
     }
     // The library writes what it can at once and queues the rest for the socket.
     UpdateWriteWatch();
@@ -325,6 +339,7 @@ void TMqttClient::ConnectCallback(mosquitto*, void* Self, int Result) {
     client->InCallback([client, Result] {
         if (Result == 0) {
             client->FConnected = true;
+            client->FLastRefusal = MOSQ_ERR_SUCCESS;
             client->FRetryDelay = FirstRetryS;
             if (client->OnConnected) {
                 client->OnConnected();

@@ -67,12 +67,17 @@ public:
     // cannot help, and none follows.
     std::function<void(const std::string& Reason)> OnFatal;
     std::function<void(const std::string& Topic, std::string_view Payload)> OnMessage;
+    // The library refused a request while connected (Reason says what and why), which it
+    // would refuse again; each reason said once a connection.
+    std::function<void(const std::string& Reason)> OnRefused;
     // A retry is due in Seconds; for the log.
     std::function<void(double Seconds)> OnRetry;
 
     void Start();
     bool Connected() const { return FConnected; }
-    // At QoS 1. False, and nothing sent, while not connected.
+    // At QoS 1. False, and nothing sent, while not connected: worth trying again once
+    // connected. True once sent, and when the library refused it (OnRefused), as it would
+    // again.
     bool Publish(const std::string& Topic, std::string_view Payload, bool Retain);
     bool Subscribe(const std::string& Topic);
     // Sends what is queued, then disconnects cleanly (the broker then keeps the will to
@@ -94,8 +99,9 @@ private:
     void Unwatch();
     void AfterLibraryCall(int Result);
     void UpdateWriteWatch();
-    // After a request to the library: the connection is lost when it failed.
-    bool Requested(int Result);
+    // After a request to the library: the connection is lost when it failed for want of one;
+    // false then.
+    bool Requested(int Result, const std::string& What);
     void Lost(int Result);
     void ScheduleRetry();
     void FinishStop();
@@ -117,5 +123,6 @@ private:
     bool FStopping = false;
     std::function<void()> FStopDone;
     std::string FLastLibraryError;
+    int FLastRefusal = 0; // MOSQ_ERR_SUCCESS
     std::exception_ptr FCallbackFailure;
 };
