@@ -32,12 +32,17 @@ std::string UserName() {
 TBroker::TBroker(TSettings Settings) : FSettings(std::move(Settings)) {
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     if (!FSettings.Username.empty()) {
+        // The password in the file in the clear, then hashed there: never on a command line.
+        const std::string file =
+            FDir.Write("passwords", FSettings.Username + ":" + FSettings.Password + "\n");
         QProcess passwords;
-        passwords.start(MosquittoPasswd, {QStringLiteral("-b"), QStringLiteral("-c"),
-                                          QString::fromStdString(FDir.File("passwords")),
-                                          QString::fromStdString(FSettings.Username),
-                                          QString::fromStdString(FSettings.Password)});
-        passwords.waitForFinished(WaitLimitMs);
+        passwords.setProcessChannelMode(QProcess::MergedChannels);
+        passwords.start(MosquittoPasswd, {QStringLiteral("-U"), QString::fromStdString(file)});
+        if (!passwords.waitForFinished(WaitLimitMs) ||
+            passwords.exitStatus() != QProcess::NormalExit || passwords.exitCode() != 0) {
+            FSetupProblem = "mosquitto_passwd -U failed: " + passwords.errorString().toUtf8() +
+                            "\n" + passwords.readAll();
+        }
     }
 }
 
@@ -52,6 +57,10 @@ QString TBroker::Url() const {
 }
 
 bool TBroker::Start() {
+    if (!FSetupProblem.isEmpty()) {
+        FLog = FSetupProblem;
+        return false;
+    }
     if (FPort != 0) {
         return StartOn(FPort);
     }

@@ -46,5 +46,6 @@ private:
     TTempDir FDir;
     QProcess FProcess;
     QByteArray FLog;
+    QByteArray FSetupProblem; // the password file could not be made
     int FPort = 0;
 };
