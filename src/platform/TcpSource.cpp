@@ -39,8 +39,22 @@ TTcpSource::TTcpSource(QObject* Owner) : QObject(Owner) {
             [this] { CatchAtQtBoundary([this] { SocketReadyRead(); }); });
     connect(&FSocket, &QTcpSocket::disconnected, this,
             [this] { CatchAtQtBoundary([this] { SocketGone(); }); });
-    connect(&FSocket, &QTcpSocket::errorOccurred, this,
-            [this] { CatchAtQtBoundary([this] { SocketGone(); }); });
+    connect(&FSocket, &QTcpSocket::errorOccurred, this, [this] {
+        CatchAtQtBoundary([this] {
+            if (FOpening) {
+                OpenFailed(FSocket.errorString());
+            } else {
+                SocketGone();
+            }
+        });
+    });
+    connect(&FSocket, &QTcpSocket::connected, this,
+            [this] { CatchAtQtBoundary([this] { SocketConnected(); }); });
+    FConnectTimer.setSingleShot(true);
+    // The text QAbstractSocket gives when waiting for the connection times out.
+    connect(&FConnectTimer, &QTimer::timeout, this, [this] {
+        CatchAtQtBoundary([this] { OpenFailed(QStringLiteral("Socket operation timed out")); });
+    });
 }
 
 TTcpSource::~TTcpSource() {
@@ -56,12 +70,11 @@ bool TTcpSource::Connected() const {
 }
 
 void TTcpSource::SetConnected(bool Value) {
-    if (Value == FOpen) {
-        return;
-    }
     if (Value) {
-        Open();
-    } else {
+        if (!FOpen && !FOpening) {
+            Open();
+        }
+    } else if (FOpen || FOpening) {
         Close();
     }
 }
@@ -73,6 +86,43 @@ void TTcpSource::Open() {
         FSocket.abort();
         throw std::runtime_error(("cannot connect to " + Name() + ": " + reason).toStdString());
     }
+    Opened();
+}
+
+void TTcpSource::BeginOpen() {
+    if (FOpen || FOpening) {
+        return;
+    }
+    FOpening = true;
+    FConnectTimer.start(ConnectTimeoutMs);
+    FSocket.connectToHost(Host, PortNumber, QIODevice::ReadOnly);
+}
+
+void TTcpSource::SocketConnected() {
+    if (!FOpening) {
+        return; // the synchronous open goes on by itself
+    }
+    FOpening = false;
+    FConnectTimer.stop();
+    Opened();
+    if (OnOpened) {
+        OnOpened();
+    }
+}
+
+void TTcpSource::OpenFailed(const QString& Reason) {
+    if (!FOpening) {
+        return;
+    }
+    FOpening = false;
+    FConnectTimer.stop();
+    FSocket.abort();
+    if (OnOpenFailed) {
+        OnOpenFailed(("cannot connect to " + Name() + ": " + Reason).toStdString());
+    }
+}
+
+void TTcpSource::Opened() {
     SetKeepAlive(FSocket.socketDescriptor());
     FOpen = true;
     FLossPosted = false;
@@ -86,6 +136,8 @@ void TTcpSource::Open() {
 
 void TTcpSource::Close() {
     FOpen = false;
+    FOpening = false;
+    FConnectTimer.stop();
     FSocket.abort();
 }
 

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <string>
 
 // The panel's line served raw over TCP: a serial server (ser2net and the like) or a Wi-Fi
 // serial adapter beside the panel passes the bytes of the line on as a TCP stream. Like the
@@ -30,19 +34,33 @@ public:
 
     bool Connected() const override;
     // Opening waits for the connection; it throws std::runtime_error
-    // "cannot connect to HOST:PORT: <reason>" when none comes.
+    // "cannot connect to HOST:PORT: <reason>" when none comes. Closing also ends an opening
+    // begun by BeginOpen.
     void SetConnected(bool Value) override;
+
+    // Opening without waiting, for a program whose event loop must go on meanwhile: OnOpened
+    // once connected, or OnOpenFailed with the same message as SetConnected's when no
+    // connection comes within ConnectTimeoutMs; both from the event loop.
+    void BeginOpen();
+    bool Opening() const { return FOpening; }
+    std::function<void()> OnOpened;
+    std::function<void(const std::string& Problem)> OnOpenFailed;
     int ReadBytes(void* Target, int Count) override;
 
 private:
     void Open();
+    void Opened();
+    void SocketConnected();
+    void OpenFailed(const QString& Reason);
     void Close();
     void SocketReadyRead();
     void SocketGone();
     void DeliverLoss();
 
     QTcpSocket FSocket;
+    QTimer FConnectTimer;
     bool FOpen = false;
+    bool FOpening = false;
     bool FLossPosted = false;
     bool FInRxChar = false;
     bool FRxDeferred = false;

@@ -24,12 +24,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -639,6 +646,66 @@ TEST_F(BridgeLive, APortClosedAndMadeAgainUnderTheSameNameBringsThePanelBack) {
     EXPECT_EQ(std::vector<std::string>(availability.end() - 3, availability.end()),
               (std::vector<std::string>{"online", "offline", "online"}));
     EXPECT_EQ(bridge.Errors().count(QStringLiteral("line open")), 2);
+}
+
+// A listening socket whose queue of one connection is full: the system drops every further
+// connection request unanswered, as a server that is off the network does.
+class TUnansweringServer {
+public:
+    TUnansweringServer() {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* name = reinterpret_cast<sockaddr*>(&address);
+        if (FListener < 0 || ::bind(FListener, name, length) != 0 || ::listen(FListener, 0) != 0 ||
+            ::getsockname(FListener, name, &length) != 0) {
+            return;
+        }
+        FFiller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FFiller >= 0 && ::connect(FFiller, name, length) == 0) {
+            FPort = ntohs(address.sin_port);
+        }
+    }
+    ~TUnansweringServer() {
+        for (const int socket : {FFiller, FListener}) {
+            if (socket >= 0) {
+                ::close(socket);
+            }
+        }
+    }
+    TUnansweringServer(const TUnansweringServer&) = delete;
+    TUnansweringServer& operator=(const TUnansweringServer&) = delete;
+
+    int Port() const { return FPort; }
+
+private:
+    int FListener = -1;
+    int FFiller = -1;
+    int FPort = 0;
+};
+
+TEST_F(BridgeLive, AServerThatDoesNotAnswerHoldsUpNeitherTheBrokerNorTheStop) {
+    const TUnansweringServer server;
+    ASSERT_NE(server.Port(), 0) << std::strerror(errno);
+    const std::string availability = Topic("t12", "availability");
+    TSubscriber subscriber(Broker.Port(), availability);
+    ASSERT_TRUE(subscriber.WaitSubscribed());
+    TLiveProgram bridge(Bridge, {"--tcp", QStringLiteral("127.0.0.1:%1").arg(server.Port()),
+                                 "--mqtt", Broker.Url(), "--panel-id", "t12"});
+    ASSERT_TRUE(subscriber.WaitFor([&](const TSubscriber& S) {
+        return S.Last(availability) == std::optional<std::string>("offline");
+    })) << bridge.Errors().toStdString();
+    bridge.Signal(SIGTERM);
+    EXPECT_EQ(bridge.Finish(), 0);
+    // The broker is connected to while the line's first attempt still waits for an answer,
+    // and the stop does not wait for that attempt to fail.
+    const QString errors = bridge.Errors();
+    const qsizetype connected = errors.indexOf(QStringLiteral("connected to the broker"));
+    const qsizetype failed = errors.indexOf(QStringLiteral("cannot connect to 127.0.0.1"));
+    ASSERT_GE(connected, 0) << errors.toStdString();
+    EXPECT_TRUE(failed < 0 || connected < failed) << errors.toStdString();
 }
 
 TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {

@@ -137,7 +137,31 @@ TEST_F(TcpSourceTest, AConnectionRefusedSaysWhereAndWhy) {
                   "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused");
     }
     EXPECT_FALSE(Source.Connected());
+
+    // The same from the event loop, when opening does not wait.
+    std::string problem;
+    Source.OnOpenFailed = [&](const std::string& Problem) { problem = Problem; };
+    Source.BeginOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !problem.empty(); }, WaitMs));
+    EXPECT_EQ(problem,
+              "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused");
+    EXPECT_FALSE(Source.Connected());
+    EXPECT_FALSE(Source.Opening());
     EXPECT_EQ(Losses, 0);
+}
+
+TEST_F(TcpSourceTest, OpeningWithoutWaitingTellsWhenTheConnectionIsThere) {
+    bool opened = false;
+    Source.OnOpened = [&] { opened = Source.Connected(); };
+    Source.BeginOpen();
+    EXPECT_TRUE(Source.Opening());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, WaitMs));
+    EXPECT_FALSE(Source.Opening());
+    ASSERT_TRUE(Server.hasPendingConnections() || Server.waitForNewConnection(WaitMs));
+    Peer.reset(Server.nextPendingConnection());
+    Send("bytes");
+    ASSERT_TRUE(WaitReceived(5));
+    EXPECT_EQ(Received, "bytes");
 }
 
 } // namespace

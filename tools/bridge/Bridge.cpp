@@ -94,6 +94,9 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
         FSourceName = tcp->Name().toStdString();
         tcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
+        tcp->OnOpened = [this] { SourceOpened(); };
+        tcp->OnOpenFailed = [this](const std::string& Problem) { SourceOpenFailed(Problem); };
+        FTcp = tcp.get();
         FSource = std::move(tcp);
     }
     FSource->OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
@@ -161,26 +164,34 @@ void TBridge::OpenSource() {
     if (FStopping) {
         return;
     }
-    std::string problem;
-    if (FSerial != nullptr) {
-        TPortDiagnosis::Open(*FSerial, FSerial->Port, problem);
-    } else {
-        try {
-            FSource->SetConnected(true);
-        } catch (const std::exception& Failure) {
-            problem = Failure.what();
-        }
-    }
-    if (!problem.empty()) {
-        if (!FReopenFailing) {
-            FLog.Event(problem + "; trying again until it opens");
-            FReopenFailing = true;
-        } else {
-            FLog.Detail(problem);
-        }
-        ScheduleReopen();
+    // A server that does not answer would hold the broker, the signals and everything else
+    // for the connection's timeout: its open goes on from the event loop.
+    if (FTcp != nullptr) {
+        FTcp->BeginOpen(); // SourceOpened or SourceOpenFailed follows
         return;
     }
+    std::string problem;
+    if (!TPortDiagnosis::Open(*FSerial, FSerial->Port, problem)) {
+        SourceOpenFailed(problem);
+        return;
+    }
+    SourceOpened();
+}
+
+void TBridge::SourceOpenFailed(const std::string& Problem) {
+    if (FStopping) {
+        return;
+    }
+    if (!FReopenFailing) {
+        FLog.Event(Problem + "; trying again until it opens");
+        FReopenFailing = true;
+    } else {
+        FLog.Detail(Problem);
+    }
+    ScheduleReopen();
+}
+
+void TBridge::SourceOpened() {
     FReopenFailing = false;
     FReopenDelay = FirstReopenS;
     FLog.Event("line open: " + FSourceName);

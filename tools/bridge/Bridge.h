@@ -26,6 +26,7 @@
 #include <vector>
 
 class TComPort;
+class TTcpSource;
 class TConsoleApplication;
 
 // One panel on the broker. Reads the line through a byte source (the serial component or a
@@ -53,6 +54,8 @@ public:
 private:
     // The line.
     void OpenSource();
+    void SourceOpened();
+    void SourceOpenFailed(const std::string& Problem);
     void ScheduleReopen();
     void ReceiveBytes(int Count);
     void SourceLost();
@@ -87,6 +90,7 @@ private:
     TMqttClient FMqtt;
     std::unique_ptr<TByteSource> FSource;
     TComPort* FSerial = nullptr; // FSource when the line is a serial device
+    TTcpSource* FTcp = nullptr;  // FSource when the line is a TCP serial server
     std::string FSourceName;
     // The serial component reports a lost device once more, as a failure, right after
     // telling us: that report is expected and ignored.
