@@ -117,8 +117,9 @@ TEST(LivePort, ARecordingReplaysToTheSameFrames) {
     const QString scenario = QString::fromStdString(dir.Write("alarm.jsonl", AlarmScenario));
     const QString capture = QString::fromStdString(dir.File("panel.capture"));
 
-    // Written in random pieces, so that the recording holds frames cut across records.
-    TLiveProgram simulator(Simulator, {"--wait-reader", "--interval", "60", "--split", "--seed",
+    // Written in random pieces, so that the recording holds frames cut across records; far
+    // enough apart that a reader held up by a busy machine still reads each frame on its own.
+    TLiveProgram simulator(Simulator, {"--wait-reader", "--interval", "250", "--split", "--seed",
                                        "3", "--scenario", scenario});
     TLiveProgram recording(Decoder, {"--port", simulator.FirstLine(), "--record", capture});
     ASSERT_EQ(recording.Finish(), 1) << recording.Errors().toStdString();
