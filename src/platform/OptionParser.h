@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one reader of the programs' command lines, by the conventions of Linux programs (glibc's
+// getopt_long underneath, as coreutils use): long options as --name VALUE or --name=VALUE, a
+// unique beginning of a long name for the whole name, short options bundled (-qv) and with
+// their values attached or apart (-pVALUE, -p VALUE), options and operands in any order, and
+// "--" ending the options. What is wrong is said in one wording for every program (getopt's own
+// messages are kept quiet), for the caller to print with the "Try 'PROGRAM --help'." line.
+class TOptionParser {
+public:
+    struct TOption {
+        int Id;           // the caller's name for the option
+        const char* Long; // without the dashes; nullptr for a short option only
+        char Short = 0;   // 0: none
+        bool TakesValue = false;
+    };
+    struct TGiven {
+        int Id;
+        std::string Value; // empty for an option without a value
+    };
+    struct TResult {
+        std::vector<TGiven> Options; // in the order given
+        std::vector<std::string> Operands;
+        std::string Problem; // empty when the command line is well formed
+    };
+
+    explicit TOptionParser(std::vector<TOption> Options);
+
+    // Arguments as main() has them, the program's name first; they are left as they were.
+    TResult Parse(int Argc, const char* const* Argv) const;
+    TResult Parse(const std::vector<std::string>& Arguments) const;
+
+    // The option of the long name Name, exactly; nullptr when there is none. For readers of
+    // the same options from elsewhere (a configuration file of key = value lines).
+    const TOption* FindLong(std::string_view Name) const;
+
+private:
+    std::string Problem(std::string_view Argument, int Code, int Unknown) const;
+
+    std::vector<TOption> FOptions;
+};
