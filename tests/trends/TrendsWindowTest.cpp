@@ -8,19 +8,30 @@
 #include "TrendLoader.h"
 #include "TrendScenario.h"
 #include "TrendStore.h"
-#include "TrendsSource.h"
+#include "TrendsRecording.h"
 #include "TrendsView.h"
 #include "TypicalPanel.h"
 
 #include <QAction>
 #include <QChart>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -29,7 +40,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,8 +146,8 @@ TEST_F(TrendsViewTest, TheAlarmBandStartsWhereTheAlarmStarts) {
 
     // And so it is drawn: the alarm lane of zone 3 is painted from that pixel, not before.
     const QImage image = FView->grab().toImage();
-    const QWidget* bands = FView->findChild<TTrendBandView*>();
-    const int y = bands->y() + TTrendBandView::LaneTop(2, 2) + 1;
+    const TTrendBandView* bands = FView->findChild<TTrendBandView*>();
+    const int y = bands->y() + bands->LaneTop(2, 2) + 1;
     const QRgb ground = image.pixel(start - 3, y);
     EXPECT_EQ(image.pixel(start - 1, y), ground);
     EXPECT_NE(image.pixel(start, y), ground);
@@ -284,26 +297,36 @@ TEST(TrendsWindow, ZoomedIntoASilenceTheValueAxesHoldTheLinesCrossingIt) {
     }
 }
 
-TEST(TrendsWindow, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
+// A capture written into a folder of the test's own.
+class TrendsWindowTest : public testing::Test {
+protected:
+    QString Write(const QString& Name, const std::string& Bytes) {
+        QFile file(FDir.filePath(Name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+        return file.fileName();
+    }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(TrendsWindowTest, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
     const std::string whole = TimedCapture();
     const std::size_t cut = TTimedCapture::MAGIC.size() + 100 * (12 + 80) + 50;
-    TTrendStore store;
-    TTrendLoader loader(store);
-    Feed(loader, whole.substr(0, cut));
-    TTrendsWindow window(store, loader, QStringLiteral("cut.capture"));
-    EXPECT_EQ(store.Size(), 100u);
+    const QString path = Write(QStringLiteral("cut.capture"), whole.substr(0, cut));
+    TTrendsWindow window;
+    window.OpenFile(path);
+    EXPECT_EQ(window.Recording().Store().Size(), 100u);
     EXPECT_EQ(window.StatusText(),
-              QStringLiteral("cut.capture · Кадров: 100 · Ошибок CRC: 0 · Запись повреждена, "
-                             "показано прочитанное (до 2024-03-15 08:30:49.500): the record at "
-                             "byte 9224 is cut short: 38 of 80 bytes"));
+              path + QStringLiteral(" · Кадров: 100 · Ошибок CRC: 0 · Запись повреждена, "
+                                    "показано прочитанное (до 2024-03-15 08:30:49.500): the "
+                                    "record at byte 9224 is cut short: 38 of 80 bytes"));
     EXPECT_EQ(window.View().ToMs(), static_cast<double>(Start() + 99 * SPACING_MS + 1));
 }
 
-TEST(TrendsWindow, TheHomeKeyAndTheButtonShowTheWholeRange) {
-    TTrendStore store;
-    TTrendLoader loader(store);
-    Feed(loader, TimedCapture());
-    TTrendsWindow window(store, loader, QStringLiteral("morning.capture"));
+TEST_F(TrendsWindowTest, TheHomeKeyAndTheButtonShowTheWholeRange) {
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const double whole = window.View().ToMs() - window.View().FromMs();
@@ -319,17 +342,179 @@ TEST(TrendsWindow, TheHomeKeyAndTheButtonShowTheWholeRange) {
     EXPECT_TRUE(window.View().FollowsTheWholeRange());
 }
 
-TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
+TEST_F(TrendsWindowTest, TheKeysZoomAboutTheCrosshairOrTheMiddlePanAndCancelABand) {
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TTrendsView& view = window.View();
+    const double from = view.FromMs();
+    const double to = view.ToMs();
+    const double span = to - from;
+
+    // No crosshair: about the middle.
+    QTest::keyClick(&window, Qt::Key_Plus);
+    EXPECT_NEAR(view.ToMs() - view.FromMs(), span * TTrendsView::KEY_ZOOM, Tolerance);
+    EXPECT_NEAR((view.FromMs() + view.ToMs()) / 2, (from + to) / 2, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Minus);
+    EXPECT_NEAR(view.ToMs() - view.FromMs(), span, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_NEAR(view.FromMs(), from + span * TTrendsView::KEY_PAN, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_NEAR(view.FromMs(), from, Tolerance);
+
+    // With the crosshair: about it, which keeps its time and tells what lies under it.
+    QWidget* plot = view.findChildren<TTrendChartView*>().at(0)->viewport();
+    const int x = view.PlotLeft() + view.PlotWidth() / 5;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 20), plot->mapToGlobal(QPointF(x, 20)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    const double at = view.TimeAt(x);
+    const QString before = view.ShownTooltip();
+    ASSERT_FALSE(before.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&window, Qt::Key_Plus);
+    }
+    EXPECT_NEAR(view.TimeAt(x), at, Tolerance);
+    // Home puts another moment under the crosshair, and its texts say so at once.
+    view.PanByShare(0.5);
+    EXPECT_NE(view.ShownTooltip(), before);
+    EXPECT_EQ(view.ShownTooltip(), view.TooltipAt(x));
+    QTest::keyClick(&window, Qt::Key_Home);
+    EXPECT_EQ(view.ShownTooltip(), before);
+
+    // A band drawn with the right button and given up with Escape zooms nowhere.
+    const double shownFrom = view.FromMs();
+    QTest::mousePress(plot, Qt::RightButton, {}, QPoint(x, 20));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(x + 200, 20),
+                     plot->mapToGlobal(QPointF(x + 200, 20)), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &drag);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::mouseRelease(plot, Qt::RightButton, {}, QPoint(x + 200, 20));
+    EXPECT_EQ(view.FromMs(), shownFrom);
+    EXPECT_TRUE(view.FollowsTheWholeRange());
+}
+
+TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGoneOne) {
+    const QString morning = Write(QStringLiteral("morning.capture"), TimedCapture());
+    const QString raw = Write(QStringLiteral("raw & more.bin"), RawCapture());
+    TTrendsWindow window;
+    // Empty, it says what to do.
+    EXPECT_EQ(window.View().Placeholder(),
+              QStringLiteral("Откройте запись: Файл → Открыть (Ctrl+O), или перетащите её в окно"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Тренды RXP4417"));
+    window.OpenFile(morning);
+    EXPECT_EQ(window.View().Placeholder(), QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Тренды RXP4417 — ") + morning);
+
+    // Dropped on the window.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(raw)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(window.Recording().Path(), raw);
+    EXPECT_FALSE(window.Recording().Loader().Timed());
+    EXPECT_EQ(window.RecentFiles().mid(0, 2), (QStringList{raw, morning}));
+
+    // A recent file that has gone: said, and out of the list; the recording shown stays.
+    QFile::remove(morning);
+    QMenu* recent = window.findChild<QMenu*>();
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (menu->title() == QStringLiteral("&Недавние файлы")) {
+            recent = menu;
+        }
+    }
+    emit recent->aboutToShow();
+    ASSERT_GE(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("&1 raw && more.bin"));
+    ExpectErrorBox(QStringLiteral("cannot open ") + morning +
+                   QStringLiteral(": No such file or directory."));
+    recent->actions()[1]->trigger();
+    EXPECT_TRUE(ExpectedErrorBoxesShown());
+    EXPECT_FALSE(window.RecentFiles().contains(morning));
+    EXPECT_EQ(window.Recording().Path(), raw);
+
+    // Only a regular file is read: a FIFO would hold the window for ever.
+    const QString fifo = FDir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(window.OpenFile(fifo), std::runtime_error);
+    EXPECT_EQ(window.Recording().Path(), raw);
+}
+
+TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
+    const QString morning = Write(QStringLiteral("morning.capture"), TimedCapture());
+    TTrendsWindow window;
+    window.resize(1000, 800);
+    window.OpenFile(morning);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.SaveImage(FDir.filePath(QStringLiteral("shown.png")));
+    const QImage png(FDir.filePath(QStringLiteral("shown.png")));
+    EXPECT_EQ(png.size(), window.View().size());
+    EXPECT_EQ(png, window.View().grab().toImage().convertToFormat(png.format()));
+    window.SaveImage(FDir.filePath(QStringLiteral("shown.SVG")));
+    EXPECT_TRUE(QSvgRenderer(FDir.filePath(QStringLiteral("shown.SVG"))).isValid());
+
+    const QByteArray capture = TimedCapture().c_str();
+    for (const QString& name :
+         {morning, FDir.filePath(QStringLiteral("./../") + QFileInfo(FDir.path()).fileName() +
+                                 QStringLiteral("/morning.capture"))}) {
+        try {
+            window.SaveImage(name);
+            ADD_FAILURE() << "written over " << name.toStdString();
+        } catch (const std::runtime_error& Error) {
+            EXPECT_EQ(std::string(Error.what()),
+                      "refusing to write " + name.toStdString() + ": it is the capture being read");
+        }
+    }
+    QFile kept(morning);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), TimedCapture());
+}
+
+TEST_F(TrendsWindowTest, TheFirstSizeFitsTheScreenAndTheSizeLeftIsKept) {
+    // The offscreen screen is 800 x 600, smaller than the window would like.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.width(), TTrendsWindow::PREFERRED_SIZE.width());
+    QSettings(QStringLiteral("rxp4417"), QStringLiteral("rxp4417-trends")).clear();
+    QSize left;
+    {
+        TTrendsWindow window;
+        window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_LE(window.width(), available.width() * 9 / 10);
+        EXPECT_LE(window.height(), available.height() * 9 / 10);
+        EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x();
+        window.resize(640, 500);
+        window.move(available.topLeft() + QPoint(20, 30));
+        left = window.size();
+        window.close();
+    }
+    TTrendsWindow again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), left);
+    // A screen larger than the window would like gives it its size.
+    EXPECT_EQ(TTrendsWindow::FirstSize({3840, 2100}), TTrendsWindow::PREFERRED_SIZE);
+    EXPECT_EQ(TTrendsWindow::FirstSize({1280, 1000}), QSize(1152, 900));
+}
+
+TEST_F(TrendsWindowTest, ALostDeviceIsSaidInTheStatusLineNotInABox) {
     TPseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
-    TTrendStore store;
-    TTrendLoader loader(store);
-    TTrendsSource source(loader);
+    auto recording = std::make_unique<TTrendsRecording>(terminal.Path());
     std::string problem;
-    ASSERT_TRUE(source.OpenPort(terminal.Path(), problem)) << problem;
-    TTrendsWindow window(store, loader, terminal.Path());
-    window.Attach(source);
+    ASSERT_TRUE(recording->OpenPort(terminal.Path(), problem)) << problem;
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
     window.show();
+    EXPECT_EQ(window.View().Placeholder(), QStringLiteral("Ожидание кадров"));
 
     const auto frames = Frames();
     for (int i = 0; i < 5; ++i) {
@@ -345,27 +530,27 @@ TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
     EXPECT_FALSE(window.View().Chart(0).Points(0).empty());
     EXPECT_TRUE(window.StatusText().contains(QStringLiteral(" · Кадров: 5 · ")));
 
-    // As in the monitor, the lost device is also told in the error box.
-    ExpectErrorBox(QStringLiteral("COM Port Error: Device lost on ") + terminal.Path() +
-                   QStringLiteral("."));
+    // An unexpected error box fails the test (TrendsTestMain).
     terminal.CloseMaster();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.StatusText().endsWith(QStringLiteral(" · Устройство отключено")); },
+        [&] {
+            return window.StatusText().endsWith(
+                QStringLiteral(" · Устройство отключено, ожидание его возвращения"));
+        },
         5000))
         << window.StatusText().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(ExpectedErrorBoxesShown, 5000));
     EXPECT_EQ(store.Size(), 5u);
+    QTest::qWait(100);
 }
 
-TEST(TrendsWindow, ReadsAPipeAsTheBytesCome) {
+TEST_F(TrendsWindowTest, ReadsAPipeAsTheBytesCome) {
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    TTrendStore store;
-    TTrendLoader loader(store);
-    TTrendsSource source(loader);
-    source.Watch(pipeEnds[0]);
-    TTrendsWindow window(store, loader, QStringLiteral("standard input"));
-    window.Attach(source);
+    auto recording = std::make_unique<TTrendsRecording>(QStringLiteral("standard input"));
+    recording->Watch(pipeEnds[0]);
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
 
     const std::string capture = TimedCapture();
     const std::size_t half = capture.size() / 2;
@@ -376,7 +561,7 @@ TEST(TrendsWindow, ReadsAPipeAsTheBytesCome) {
               static_cast<ssize_t>(capture.size() - half));
     close(pipeEnds[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() == FRAMES; }, 5000));
-    EXPECT_TRUE(loader.Timed());
+    EXPECT_TRUE(window.Recording().Loader().Timed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window.View().ToMs() == static_cast<double>(store.TimeMs(FRAMES - 1) + 1); },
         5000));

@@ -147,7 +147,9 @@ TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, char** Argv) {
     if (!command.Port.empty() && command.Exports()) {
         return Failed(command, "--png and --svg draw a capture, not a live port");
     }
-    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") != 0) {
+    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") == 0) {
+        command.StandardInput = true;
+    } else if (Argc - optind == 1) {
         command.Input = Argv[optind];
         if (command.Input.empty()) {
             return Failed(command, "the input file name is empty");

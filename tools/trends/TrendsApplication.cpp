@@ -1,0 +1,23 @@
+#include "TrendsApplication.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+TTrendsApplication::TTrendsApplication(int& Argc, char** Argv) : TApplication(Argc, Argv) {
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    setDesktopFileName(QStringLiteral("rxp4417-trends"));
+}
+
+void TTrendsApplication::ExpectLostReport() {
+    if (auto* application = dynamic_cast<TTrendsApplication*>(QCoreApplication::instance())) {
+        application->FLostReportExpected = true;
+    }
+}
+
+void TTrendsApplication::HandleFailure(const std::exception& Failure) noexcept {
+    if (std::exchange(FLostReportExpected, false)) {
+        return;
+    }
+    TApplication::HandleFailure(Failure);
+}
