@@ -181,11 +181,11 @@ QByteArray Contents(const QString& Path) {
 // The ways an image's name can name the capture being drawn, or another capture: each is
 // refused before anything is written, and the file stays as it was.
 struct TGuardCase {
-    const char* Name;
-    QStringList Args; // in the folder that holds week.capture and other.capture
-    QString Stdin;    // a file in the folder, or empty for /dev/null
-    QString Refused;  // the name refused, as given
-    QString Why;
+    const char* Name = "";
+    QStringList Args = {}; // in the folder that holds week.capture and other.capture
+    QString Stdin = {};    // a file in the folder, or empty for /dev/null
+    QString Refused = {};  // the name refused, as given
+    QString Why = {};
 };
 
 class TrendsProgramGuard : public testing::TestWithParam<TGuardCase> {};
