@@ -1,5 +1,7 @@
 #include "TrendsWindow.h"
 #include "ErrorBoxes.h"
+#include "LiveProgram.h"
+#include "PlotColours.h"
 #include "PseudoTerminal.h"
 #include "TimedCapture.h"
 #include "TrendBandView.h"
@@ -12,6 +14,7 @@
 #include "TrendsView.h"
 #include "TypicalPanel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QChart>
 #include <QDragEnterEvent>
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLocale>
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -256,6 +261,172 @@ TEST_F(TrendsViewTest, TheLegendHidesAndShowsAZone) {
     EXPECT_TRUE(zones.SeriesVisible(2));
     EXPECT_TRUE(drawn());
     EXPECT_EQ(zones.ValueAxis().min(), low);
+}
+
+TEST_F(TrendsViewTest, ChartsBandsAndTheCrosshairAreNamedForAScreenReader) {
+    const QStringList titles = {
+        QStringLiteral("Напряжение питания (В)"), QStringLiteral("Напряжение зон (В)"),
+        QStringLiteral("Уровень сигнала (%)"), QStringLiteral("Температура (°C)")};
+    for (int chart = 0; chart < TTrendsView::CHART_COUNT; ++chart) {
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(
+            FView->findChildren<TTrendChartView*>().at(chart));
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->text(QAccessible::Name), titles[chart]);
+    }
+    QAccessibleInterface* bands =
+        QAccessible::queryAccessibleInterface(FView->findChild<TTrendBandView*>());
+    EXPECT_EQ(bands->text(QAccessible::Name), QStringLiteral("Состояния зон и неисправности"));
+    EXPECT_TRUE(bands->text(QAccessible::Description).contains(QStringLiteral("Нет сети 220В")));
+
+    QWidget* plot = Plot(0);
+    const int x = FView->XOf(TimeOf(SAG_FROM + 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), plot->mapToGlobal(QPointF(x, 40)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    ASSERT_FALSE(FView->ShownTooltip().isEmpty());
+    QLabel* tip = nullptr;
+    for (QLabel* label : FView->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == FView->ShownTooltip()) {
+            tip = label;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(tip);
+    EXPECT_EQ(read->text(QAccessible::Name), FView->ShownTooltip());
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("Значения в точке перекрестия"));
+}
+
+// A light and a dark palette: the texts, grounds and grid follow its roles, and every line
+// and band stands out from the ground.
+TEST_F(TrendsViewTest, ThePaletteColoursTheTextsAndGroundsAndTheLinesStandOut) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(20, 22, 24));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 44, 48));
+    dark.setColor(QPalette::Text, QColor(225, 225, 225));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    light.setColor(QPalette::WindowText, QColor(10, 10, 10));
+    light.setColor(QPalette::Base, QColor(255, 255, 250));
+    light.setColor(QPalette::AlternateBase, QColor(245, 245, 240));
+    light.setColor(QPalette::Text, QColor(0, 0, 0));
+    const struct {
+        const char* Name;
+        QPalette Palette;
+    } cases[] = {{.Name = "dark", .Palette = dark}, {.Name = "light", .Palette = light}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FView->setPalette(c.Palette);
+        const QColor base = c.Palette.color(QPalette::Base);
+        const QColor text = c.Palette.color(QPalette::WindowText);
+        const QImage image = FView->grab().toImage();
+        const auto share = [&](const QRect& Area, const QColor& Colour) {
+            int same = 0;
+            for (int y = Area.top(); y <= Area.bottom(); ++y) {
+                for (int x = Area.left(); x <= Area.right(); ++x) {
+                    same += QColor(image.pixel(x, y)) == Colour;
+                }
+            }
+            return static_cast<double>(same) / (Area.width() * Area.height());
+        };
+        for (int chart = 0; chart < TTrendsView::CHART_COUNT; ++chart) {
+            const TTrendChartView& view = FView->Chart(chart);
+            const QRect plot = view.chart()->plotArea().toRect().translated(view.pos());
+            EXPECT_GT(share(plot.adjusted(2, 2, -2, -2), base), 0.8) << chart;
+            // Left of the plot: the window's colour, the name and the value labels in its text's.
+            const QRect gutter(view.x(), view.y(), FView->PlotLeft() - 2, view.height());
+            EXPECT_GT(share(gutter, c.Palette.color(QPalette::Window)), 0.5) << chart;
+            EXPECT_GT(share(gutter, text), 0.0) << chart;
+            EXPECT_EQ(view.ValueAxis().labelsBrush().color(), text);
+            for (int series = 0; series < (chart == 1 ? 6 : 1); ++series) {
+                EXPECT_GE(TPlotColours::Contrast(view.SeriesColour(series), base),
+                          TPlotColours::MIN_CONTRAST)
+                    << chart << " " << series;
+            }
+        }
+        for (QLegendMarker* marker : FView->Chart(1).chart()->legend()->markers()) {
+            EXPECT_EQ(marker->labelBrush().color(), text);
+        }
+        const TTrendBandView& bands = FView->Bands();
+        for (const auto band : {TTrendBandView::TBand::Short, TTrendBandView::TBand::Open,
+                                TTrendBandView::TBand::Alarm, TTrendBandView::TBand::Bypass,
+                                TTrendBandView::TBand::Trouble}) {
+            EXPECT_GE(TPlotColours::Contrast(bands.BandColour(band), base),
+                      TPlotColours::MIN_CONTRAST);
+        }
+        // A trouble row that is never on: the plot's ground, the label's text in the gutter.
+        const QRect row = bands.TroubleRow(2).translated(bands.pos());
+        EXPECT_GT(share(QRect(FView->PlotLeft() + 2, row.top() + 1, FView->PlotWidth() - 4,
+                              row.height() - 2),
+                        base),
+                  0.8);
+        EXPECT_GT(share(QRect(row.left(), row.top(), FView->PlotLeft() - 2, row.height()), text),
+                  0.0);
+    }
+}
+
+// Nothing is laid out in fixed pixels that a larger font would overlap.
+TEST_F(TrendsViewTest, TheRowsAndTheGutterGrowWithTheFont) {
+    for (const int points : {9, 12, 20}) {
+        SCOPED_TRACE(points);
+        QFont font = FView->font();
+        font.setPointSize(points);
+        FView->setFont(font);
+        const QFontMetrics metrics(font);
+        const TTrendBandView& bands = FView->Bands();
+        for (int zone = 0; zone < 6; ++zone) {
+            EXPECT_GE(bands.ZoneRow(zone).height(), metrics.height());
+        }
+        for (int bit = 0; bit < 10; ++bit) {
+            EXPECT_GE(bands.TroubleRow(bit).height(), metrics.height());
+        }
+        EXPECT_LE(bands.ZoneRow(5).bottom(), bands.TroubleRow(0).top());
+        EXPECT_LE(bands.TroubleRow(9).bottom() + metrics.height(), bands.sizeHint().height());
+        EXPECT_GE(FView->PlotLeft(),
+                  metrics.horizontalAdvance(QStringLiteral("Системное время не установлено")));
+        // The zones' chart holds its name and a legend row for each zone, in a smaller font.
+        EXPECT_GE(FView->Chart(1).minimumHeight(),
+                  metrics.height() + 6 * metrics.height() * 8 / 10);
+    }
+}
+
+TEST(TrendsWindow, NoLineRunsAcrossAGap) {
+    TStatusFields fields = TypicalPanel();
+    fields.SupplyVoltage = 216;
+    const std::int64_t start = Start();
+    TTrendStore store;
+    for (std::int64_t i = 0; i < 20; ++i) {
+        if (i == 10) {
+            store.MarkGap();
+        }
+        fields.SupplyVoltage = static_cast<std::uint8_t>(i < 10 ? 216 : 225);
+        store.Append(start + (i < 10 ? i : i + 80) * 1000, fields.ToFrame().data());
+    }
+    TTrendsView view(store);
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const TTrendChartView& supply = view.Chart(0);
+    const QImage image = const_cast<TTrendChartView&>(supply).grab().toImage();
+    const QRgb line = supply.SeriesColour(0).rgb();
+    const auto drawn = [&](int X) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(X, y) == line) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int before = view.XOf(static_cast<double>(start + 9000));
+    const int after = view.XOf(static_cast<double>(start + 90000));
+    EXPECT_TRUE(drawn(before - 5));
+    EXPECT_TRUE(drawn(after + 5));
+    for (int x = before + 2; x < after - 1; ++x) {
+        ASSERT_FALSE(drawn(x)) << "a line at " << x << " between " << before << " and " << after;
+    }
+    // Nor is a state held, nor a frame told of, within it.
+    EXPECT_EQ(view.TooltipAt((before + after) / 2), QString());
 }
 
 TEST(TrendsWindow, ZoomedIntoASilenceTheValueAxesHoldTheLinesCrossingIt) {
@@ -541,6 +712,48 @@ TEST_F(TrendsWindowTest, ALostDeviceIsSaidInTheStatusLineNotInABox) {
         << window.StatusText().toStdString();
     EXPECT_EQ(store.Size(), 5u);
     QTest::qWait(100);
+}
+
+// The adapter unplugged and plugged in again, as the simulator's pseudo-terminal under a link
+// name removed and made again: said once, opened again by itself, the gap in the recording.
+TEST_F(TrendsWindowTest, APortRemovedAndMadeAgainIsOpenedAgainAndTheGapShown) {
+    const QString simulator = QStringLiteral(RXP4417_SIM);
+    const QString link = FDir.filePath(QStringLiteral("line"));
+    auto first =
+        std::make_unique<TLiveProgram>(simulator, QStringList{"--interval", "100", "--link", link});
+    ASSERT_FALSE(first->FirstLine().isEmpty());
+    auto recording = std::make_unique<TTrendsRecording>(link);
+    std::string problem;
+    ASSERT_TRUE(recording->OpenPort(link, problem)) << problem;
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() >= 3; }, 10000));
+
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Finish(), 0);
+    first.reset();
+    const QString lost = QStringLiteral(" · Устройство отключено, ожидание его возвращения");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.StatusText().endsWith(lost); }, 5000))
+        << window.StatusText().toStdString();
+    const std::size_t before = store.Size();
+
+    // Tried again and again while it is away; no error box (TrendsTestMain fails on one).
+    TLiveProgram second(simulator, {"--interval", "100", "--link", link});
+    ASSERT_FALSE(second.FirstLine().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() >= before + 3; }, 10000))
+        << window.StatusText().toStdString();
+    EXPECT_FALSE(window.StatusText().contains(lost)) << window.StatusText().toStdString();
+    EXPECT_EQ(window.StatusText().count(QStringLiteral("Устройство отключено")), 0);
+    EXPECT_TRUE(store.FollowsGap(before));
+    for (std::size_t frame = 1; frame < store.Size(); ++frame) {
+        EXPECT_EQ(store.FollowsGap(frame), frame == before) << frame;
+    }
+    // The charts go on following the line.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.View().ToMs() > static_cast<double>(store.TimeMs(before + 2)); },
+        5000));
 }
 
 TEST_F(TrendsWindowTest, ReadsAPipeAsTheBytesCome) {
