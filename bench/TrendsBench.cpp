@@ -9,8 +9,8 @@
 // Run: rxp4417-trends-bench [FRAMES]
 
 #include "Application.h"
-#include "TrendLoader.h"
 #include "TrendStore.h"
+#include "TrendsRecording.h"
 #include "TrendsView.h"
 #include "TrendsWindow.h"
 
@@ -23,10 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,6 +72,8 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
 
     const QTemporaryDir dir;
+    // The window's recent files and size stay the bench's own.
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     const std::string capture = dir.filePath(QStringLiteral("day.capture")).toStdString();
     const std::string make = std::string(RXP4417_SIM) + " --output '" + capture +
                              "' --timed --interval 42 --seed 1 --count " + std::to_string(frames) +
@@ -84,18 +84,13 @@ int main(int argc, char* argv[]) {
     }
     const double baseMb = MemoryMb("VmRSS");
 
+    // As the window opens a file it is given.
     const auto opened = Clock::now();
-    TTrendStore store;
-    TTrendLoader loader(store);
-    const int input = open(capture.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input < 0 || loader.ReadCapture(input) != 0) {
-        std::fprintf(stderr, "cannot read %s\n", capture.c_str());
-        return 1;
-    }
-    close(input);
-    const auto read = Clock::now();
-    TTrendsWindow window(store, loader, QString::fromStdString(capture));
+    TTrendsWindow window;
     window.resize(1600, 1000);
+    window.OpenFile(QString::fromStdString(capture));
+    const TTrendStore& store = window.Recording().Store();
+    const auto read = Clock::now();
     window.show();
     Paint(window);
     const auto shown = Clock::now();

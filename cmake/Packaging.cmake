@@ -49,4 +49,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# And the font the windows are laid out for, which no binary names: the monitor's
+# window asks for Liberation Sans (src/ui/MainForm.cpp), whose widths its fixed
+# layout was made with; the trends window and its images take their sizes from
+# whichever font they get, but need one to draw any text.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 include(CPack)

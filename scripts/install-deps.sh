@@ -30,6 +30,8 @@ help2man
 librsvg2-bin
 man-db
 desktop-file-utils
+shared-mime-info
+libxml2-utils
 file
 dpkg-dev
 lintian
@@ -56,7 +58,7 @@ elif command -v sudo >/dev/null 2>&1; then
 else
     echo "install-deps.sh: these Debian packages are missing:$missing" >&2
     echo "install them as root (su -), then run this script again:" >&2
-    echo "    apt-get install$missing" >&2
+    echo "    apt-get install --no-install-recommends$missing" >&2
     exit 1
 fi
 $sudo apt-get update -qq

@@ -15,7 +15,9 @@ screen=1600x1000
 "$build/tools/sim/rxp4417-sim" --output "$scratch/panel.capture" --timed --count 1800 \
     --interval 1000 --seed 4417 --corrupt 0.002 2>/dev/null
 # The window's texts with the decimal comma, as a Russian desktop shows them.
-(cd "$scratch" && LANG=ru_RU.UTF-8 exec "$build/tools/trends/rxp4417-trends" panel.capture 2>/dev/null) &
+# Its first size, not the one it was left with by a user (kept under the configuration folder).
+(cd "$scratch" && LANG=ru_RU.UTF-8 XDG_CONFIG_HOME="$scratch/config" \
+    exec "$build/tools/trends/rxp4417-trends" panel.capture 2>/dev/null) &
 pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --class rxp4417-trends | head -n 1)
 sleep 1

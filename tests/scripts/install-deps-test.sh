@@ -62,8 +62,10 @@ apt-get install $options cmake g++" ""
 check "a user with sudo installs through it" "cmake" 1000 yes 0 \
     "sudo apt-get update -qq
 sudo apt-get install $options cmake" ""
+# The same line as the script runs itself: without the recommended packages, which
+# would add a hundred more.
 check "a user without sudo is told what to run as root" "cmake g++" 1000 no 1 "" \
     "install-deps.sh: these Debian packages are missing: cmake g++
 install them as root (su -), then run this script again:
-    apt-get install cmake g++"
+    apt-get install --no-install-recommends cmake g++"
 [ "$failures" -eq 0 ]

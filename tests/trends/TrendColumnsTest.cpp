@@ -83,13 +83,29 @@ TTrendColumns Reference(const TTrendStore& Store, double FromMs, double ToMs, in
             points.push_back(point(series, index));
         }
     }
+    // The gaps between the first point (the frame before the span) and the last (the frame
+    // after it, or the last frame).
+    std::size_t firstPoint = 0;
+    for (; firstPoint < size && static_cast<double>(Store.TimeMs(firstPoint)) < FromMs;
+         ++firstPoint) {
+    }
+    std::size_t lastPoint = firstPoint;
+    for (; lastPoint < size && static_cast<double>(Store.TimeMs(lastPoint)) < ToMs; ++lastPoint) {
+    }
+    firstPoint = firstPoint > 0 ? firstPoint - 1 : 0;
+    lastPoint = std::min(lastPoint, size - 1);
+    for (std::size_t index = firstPoint + 1; index <= lastPoint; ++index) {
+        if (Store.FollowsGap(index)) {
+            out.GapsMs.push_back(static_cast<double>(Store.TimeMs(index)));
+        }
+    }
     for (int column = 0; column < Columns; ++column) {
         const double start = FromMs + width * column;
         std::uint64_t bands = 0;
         std::size_t index = 0;
         for (; index < size && static_cast<double>(Store.TimeMs(index)) < start; ++index) {
         }
-        if (index > 0 && index < size) {
+        if (index > 0 && index < size && !Store.FollowsGap(index)) {
             bands |= Store.Bands(index - 1);
         }
         for (; index < size && columnOf(index) == column; ++index) {
@@ -101,7 +117,7 @@ TTrendColumns Reference(const TTrendStore& Store, double FromMs, double ToMs, in
 }
 
 // A store of Count frames whose values and states wander at random, with the times now
-// dense (several frames a millisecond), now sparse.
+// dense (several frames a millisecond), now sparse, and a gap now and then.
 TTrendStore RandomStore(int Count, unsigned Seed) {
     std::mt19937 random(Seed);
     TTrendStore store;
@@ -120,6 +136,9 @@ TTrendStore RandomStore(int Count, unsigned Seed) {
             fields.ZoneFaultMask = static_cast<std::uint8_t>(random() % 64);
             fields.Troubles = static_cast<std::uint8_t>(random());
         }
+        if (random() % 700 == 0) {
+            store.MarkGap();
+        }
         store.Append(time, fields.ToFrame().data());
         time += (i / 500) % 2 == 0 ? static_cast<std::int64_t>(random() % 3)
                                    : static_cast<std::int64_t>(random() % 5000);
@@ -132,6 +151,7 @@ void ExpectSameColumns(const TTrendColumns& Got, const TTrendColumns& Expected) 
         ASSERT_EQ(Got.Series[series], Expected.Series[series]) << "series " << series;
     }
     ASSERT_EQ(Got.Bands, Expected.Bands);
+    ASSERT_EQ(Got.GapsMs, Expected.GapsMs);
 }
 
 TEST(TrendColumns, HoldTheLeastAndGreatestOfEveryColumnInTheirOrder) {
@@ -159,6 +179,73 @@ TEST(TrendColumns, HoldTheLeastAndGreatestOfEveryColumnInTheirOrder) {
         ExpectSameColumns(TTrendColumns::Of(store, span.From, span.To, span.Columns),
                           Reference(store, span.From, span.To, span.Columns));
     }
+}
+
+// A column may end one frame short of a block (the block's last frame the first of the next
+// column): the block's summary then does not stand for the column, and the extreme in that
+// last frame belongs to the next column alone.
+TEST(TrendColumns, AColumnEndingAtABlocksLastFrameTakesNothingFromIt) {
+    constexpr std::int64_t SpacingMs = 10;
+    constexpr int Resting = 117;
+    const struct {
+        const char* Name;
+        std::size_t Block;
+        int Extreme; // the raw value of the block's last frame
+    } cases[] = {
+        {.Name = "least_in_the_first_blocks_last_frame", .Block = 0, .Extreme = 0},
+        {.Name = "greatest_in_the_first_blocks_last_frame", .Block = 0, .Extreme = 255},
+        {.Name = "least_in_a_later_blocks_last_frame", .Block = 3, .Extreme = 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t last = c.Block * TTrendStore::BLOCK + TTrendStore::BLOCK - 1;
+        TTrendStore store;
+        TStatusFields fields = TypicalPanel();
+        for (std::size_t i = 0; i < 2 * last + 2 * TTrendStore::BLOCK; ++i) {
+            fields.ZoneVoltage[2] = static_cast<std::uint8_t>(i == last ? c.Extreme : Resting);
+            store.Append(static_cast<std::int64_t>(i) * SpacingMs, fields.ToFrame().data());
+        }
+        // Two columns, the second starting at the block's last frame.
+        const double boundary = static_cast<double>(last) * SpacingMs;
+        const TTrendColumns got = TTrendColumns::Of(store, 0, 2 * boundary, 2);
+        ExpectSameColumns(got, Reference(store, 0, 2 * boundary, 2));
+        const TPoints& zone3 = got.Series[TTrendSample::ZONE1_VOLTAGE + 2];
+        const double extreme = TTrendSample::Display(TTrendSample::ZONE1_VOLTAGE + 2, c.Extreme);
+        EXPECT_EQ(std::count_if(
+                      zone3.begin(), zone3.end(),
+                      [&](const TTrendColumns::TPoint& Point) { return Point.Value == extreme; }),
+                  1);
+    }
+}
+
+// Across a gap no line runs and no state holds: the columns inside it are empty.
+TEST(TrendColumns, AGapHoldsNoStateAndBreaksTheLines) {
+    TStatusFields fields = TypicalPanel();
+    fields.ZoneAlarmMask = 0x01;
+    TTrendStore store;
+    for (std::int64_t i = 0; i < 10; ++i) {
+        store.Append(i * 100, fields.ToFrame().data());
+    }
+    store.MarkGap();
+    for (std::int64_t i = 0; i < 10; ++i) {
+        store.Append(10000 + i * 100, fields.ToFrame().data());
+    }
+    EXPECT_TRUE(store.FollowsGap(10));
+    EXPECT_FALSE(store.FollowsGap(9));
+    EXPECT_FALSE(store.FollowsGap(11));
+    // Ten columns of a second each: the frames fill the first and the last.
+    const TTrendColumns got = TTrendColumns::Of(store, 0, 11000, 11);
+    ExpectSameColumns(got, Reference(store, 0, 11000, 11));
+    EXPECT_EQ(got.GapsMs, std::vector<double>{10000});
+    const bool alarm = TTrendBands::Has(got.Bands[0], TTrendBands::Alarm(0));
+    EXPECT_TRUE(alarm);
+    for (std::size_t column = 1; column < 10; ++column) {
+        EXPECT_EQ(got.Bands[column], 0u) << column;
+    }
+    EXPECT_TRUE(TTrendBands::Has(got.Bands[10], TTrendBands::Alarm(0)));
+    // A span wholly within the gap still knows of it: the lines cross the plot from the frame
+    // before to the one after, and are not to be joined.
+    EXPECT_EQ(TTrendColumns::Of(store, 2000, 3000, 5).GapsMs, std::vector<double>{10000});
 }
 
 TEST(TrendColumns, AOneFrameSpikeStaysAtEveryZoom) {

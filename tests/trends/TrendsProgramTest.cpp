@@ -1,7 +1,11 @@
+#include "TrendsProgram.h"
 #include "TimedCapture.h"
 #include "TrendScenario.h"
+#include "TrendsCommandLine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -11,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -167,6 +173,205 @@ TEST(TrendsProgram, ADamagedCaptureIsDrawnAsFarAsItGoesAndSaysWhere) {
     ExpectDrawn(QImage(dir.filePath(QStringLiteral("cut.png"))));
 }
 
+QByteArray Contents(const QString& Path) {
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The ways an image's name can name the capture being drawn, or another capture: each is
+// refused before anything is written, and the file stays as it was.
+struct TGuardCase {
+    const char* Name = "";
+    QStringList Args = {}; // in the folder that holds week.capture and other.capture
+    QString Stdin = {};    // a file in the folder, or empty for /dev/null
+    QString Refused = {};  // the name refused, as given
+    QString Why = {};
+};
+
+class TrendsProgramGuard : public testing::TestWithParam<TGuardCase> {};
+
+TEST_P(TrendsProgramGuard, RefusesToWriteOverACapture) {
+    const QTemporaryDir dir;
+    const std::string capture = TrendScenario::TimedCapture();
+    const QString week = Write(dir, QStringLiteral("week.capture"), capture);
+    Write(dir, QStringLiteral("other.capture"), capture);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(week, dir.filePath(QStringLiteral("link.png"))));
+    ASSERT_EQ(::link(QFile::encodeName(week).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.png"))).constData()),
+              0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    const TGuardCase& c = GetParam();
+    const TRun run = RunTrends(dir, c.Args, {},
+                               c.Stdin.isEmpty() ? QProcess::nullDevice() : dir.filePath(c.Stdin));
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, QStringLiteral("rxp4417-trends: refusing to write ") + c.Refused +
+                           QStringLiteral(": ") + c.Why + QStringLiteral("\n"));
+    EXPECT_EQ(Contents(week).toStdString(), capture);
+    EXPECT_EQ(Contents(dir.filePath(QStringLiteral("other.capture"))).toStdString(), capture);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("link.png"))).isSymLink());
+    // Nothing else written either: not the other image, not a temporary file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), before);
+}
+
+const QString TheInput = QStringLiteral("it is the capture being read");
+
+const TGuardCase GuardCases[] = {
+    {.Name = "same_name",
+     .Args = {"--png", "week.capture", "week.capture"},
+     .Refused = "week.capture",
+     .Why = TheInput},
+    {.Name = "relative_name",
+     .Args = {"--svg", "sub/../week.capture", "./week.capture"},
+     .Refused = "sub/../week.capture",
+     .Why = TheInput},
+    {.Name = "symbolic_link",
+     .Args = {"--png", "link.png", "week.capture"},
+     .Refused = "link.png",
+     .Why = TheInput},
+    {.Name = "hard_link",
+     .Args = {"--png", "fine.png", "--svg", "hard.png", "week.capture"},
+     .Refused = "hard.png",
+     .Why = TheInput},
+    {.Name = "standard_input_redirected_from_it",
+     .Args = {"--png", "week.capture", "-"},
+     .Stdin = "week.capture",
+     .Refused = "week.capture",
+     .Why = TheInput},
+    {.Name = "the_images_name_forgotten",
+     .Args = {"--png", "week.capture"},
+     .Refused = "week.capture",
+     .Why = "it holds a timed capture"},
+    {.Name = "another_capture",
+     .Args = {"--png", "other.capture", "week.capture"},
+     .Refused = "other.capture",
+     .Why = "it holds a timed capture"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, TrendsProgramGuard, testing::ValuesIn(GuardCases),
+                         [](const testing::TestParamInfo<TGuardCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+TEST(TrendsProgram, NoFrameToDrawIsSaidAndNoImageWritten) {
+    const QTemporaryDir dir;
+    Write(dir, QStringLiteral("morning.capture"), TrendScenario::TimedCapture());
+    Write(dir, QStringLiteral("empty.capture"), {});
+    Write(dir, QStringLiteral("header.capture"), std::string(TTimedCapture::MAGIC));
+    const struct {
+        const char* Name;
+        QStringList Args;
+        QString Message;
+    } cases[] = {
+        {.Name = "an_empty_file",
+         .Args = {"empty.capture"},
+         .Message = "rxp4417-trends: no frame in empty.capture\n"},
+        {.Name = "a_timed_capture_without_records",
+         .Args = {"header.capture"},
+         .Message = "rxp4417-trends: no frame in header.capture\n"},
+        {.Name = "nothing_on_standard_input",
+         .Args = {},
+         .Message = "rxp4417-trends: no frame in standard input\n"},
+        {.Name = "a_span_after_the_last_frame",
+         .Args = {"--from", "09:00", "morning.capture"},
+         .Message = "rxp4417-trends: no frame in morning.capture from 2024-03-15 09:00:00.000 "
+                    "to its end\n"},
+        {.Name = "a_span_before_the_first_frame",
+         .Args = {"--from", "2024-03-15T08:00", "--to", "08:29:59", "morning.capture"},
+         .Message = "rxp4417-trends: no frame in morning.capture from 2024-03-15 08:00:00.000 "
+                    "to 2024-03-15 08:29:59.000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun run = RunTrends(dir, QStringList{"--png", "x.png", "--svg", "x.svg"} + c.Args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, c.Message);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.svg"))));
+    }
+}
+
+TEST(TrendsProgram, AnImageIsReplacedWholeThroughALinkOrNotAtAll) {
+    const QTemporaryDir dir;
+    Write(dir, QStringLiteral("morning.capture"), TrendScenario::TimedCapture());
+    Write(dir, QStringLiteral("old.png"), "an old picture");
+    ASSERT_TRUE(QFile::link(QStringLiteral("old.png"), dir.filePath(QStringLiteral("shown.png"))));
+    const TRun run = RunTrends(dir, {"--png", "shown.png", "--size", "600x500", "morning.capture"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("shown.png"))).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("old.png"))).size(), QSize(600, 500));
+
+    // A folder that is not there, a file made read-only: said, and nothing left behind.
+    Write(dir, QStringLiteral("kept.png"), "kept");
+    QFile::setPermissions(dir.filePath(QStringLiteral("kept.png")), QFile::ReadOwner);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    for (const QString& image : {QStringLiteral("no/such/dir/x.png"), QStringLiteral("kept.png")}) {
+        SCOPED_TRACE(image.toStdString());
+        const TRun failed = RunTrends(dir, {"--png", image, "morning.capture"});
+        EXPECT_EQ(failed.ExitCode, 2);
+        EXPECT_TRUE(failed.Err.startsWith(QStringLiteral("rxp4417-trends: cannot write ") + image +
+                                          QStringLiteral(": ")))
+            << failed.Err.toStdString();
+    }
+    EXPECT_EQ(Contents(dir.filePath(QStringLiteral("kept.png"))), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), before);
+}
+
+TEST(TrendsProgram, WithoutAFileOnlyAPipeOrAFileOnStandardInputIsRead) {
+    using TInput = TTrendsProgram::TInput;
+    const QTemporaryDir dir;
+    const QString file = Write(dir, QStringLiteral("morning.capture"), "x");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int regular = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const auto command = [](std::vector<const char*> Args) {
+        Args.insert(Args.begin(), "rxp4417-trends");
+        return TTrendsCommandLine::Parse(static_cast<int>(Args.size()),
+                                         const_cast<char**>(Args.data()));
+    };
+    const struct {
+        const char* Name;
+        TTrendsCommandLine Command;
+        int Stdin;
+        TInput Input;
+    } cases[] = {
+        {.Name = "a_desktop_start", .Command = command({}), .Stdin = null, .Input = TInput::None},
+        {.Name = "a_pipe",
+         .Command = command({}),
+         .Stdin = pipeEnds[0],
+         .Input = TInput::StandardInput},
+        {.Name = "a_redirected_file",
+         .Command = command({}),
+         .Stdin = regular,
+         .Input = TInput::StandardInput},
+        {.Name = "a_dash",
+         .Command = command({"-"}),
+         .Stdin = null,
+         .Input = TInput::StandardInput},
+        {.Name = "an_image",
+         .Command = command({"--png", "x.png"}),
+         .Stdin = null,
+         .Input = TInput::StandardInput},
+        {.Name = "a_file",
+         .Command = command({"a.capture"}),
+         .Stdin = pipeEnds[0],
+         .Input = TInput::File},
+        {.Name = "a_port",
+         .Command = command({"--port", "ttyUSB0"}),
+         .Stdin = pipeEnds[0],
+         .Input = TInput::Port},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Command.Action, TTrendsCommandLine::TAction::Run);
+        EXPECT_EQ(TTrendsProgram::InputOf(c.Command, c.Stdin), c.Input);
+    }
+    for (const int fd : {pipeEnds[0], pipeEnds[1], null, regular}) {
+        ::close(fd);
+    }
+}
+
 TEST(TrendsProgram, HelpAndVersion) {
     const QTemporaryDir dir;
     const TRun help = RunTrends(dir, {QStringLiteral("--help")});
@@ -245,9 +450,6 @@ const TFailureCase FailureCases[] = {
     {"port_missing",
      {QStringLiteral("--port"), QStringLiteral("/nonexistent/ttyUSB9")},
      QStringLiteral("rxp4417-trends: cannot open /nonexistent/ttyUSB9: ")},
-    {"image_not_writable",
-     {QStringLiteral("--png"), QStringLiteral("no/such/dir/x.png"), QStringLiteral("/dev/null")},
-     QStringLiteral("rxp4417-trends: cannot write no/such/dir/x.png: ")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrendsProgramFailure, testing::ValuesIn(FailureCases),

@@ -1,8 +1,9 @@
-#include "Application.h"
 #include "ErrorBoxes.h"
 #include "MessageBox.h"
+#include "TrendsApplication.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,16 @@ bool ExpectedErrorBoxesShown() {
 }
 
 // The trends window's tests run inside the program's application object; an error box is
-// only recorded, never waits for a click.
+// only recorded, never waits for a click. What the window remembers goes to a configuration
+// folder of the run's own, never the user's.
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
-    TApplication application(argc, argv);
+    TTrendsApplication application(argc, argv);
     SetMessageBoxPresenter([](const TMessageBoxRequest& Request) {
         if (!ExpectedBoxes.isEmpty() && ExpectedBoxes.front() == Request.Text) {
             ExpectedBoxes.removeFirst();

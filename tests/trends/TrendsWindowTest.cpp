@@ -1,5 +1,7 @@
 #include "TrendsWindow.h"
 #include "ErrorBoxes.h"
+#include "LiveProgram.h"
+#include "PlotColours.h"
 #include "PseudoTerminal.h"
 #include "TimedCapture.h"
 #include "TrendBandView.h"
@@ -8,19 +10,32 @@
 #include "TrendLoader.h"
 #include "TrendScenario.h"
 #include "TrendStore.h"
-#include "TrendsSource.h"
+#include "TrendsRecording.h"
 #include "TrendsView.h"
 #include "TypicalPanel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QChart>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -28,8 +43,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,8 +151,8 @@ TEST_F(TrendsViewTest, TheAlarmBandStartsWhereTheAlarmStarts) {
 
     // And so it is drawn: the alarm lane of zone 3 is painted from that pixel, not before.
     const QImage image = FView->grab().toImage();
-    const QWidget* bands = FView->findChild<TTrendBandView*>();
-    const int y = bands->y() + TTrendBandView::LaneTop(2, 2) + 1;
+    const TTrendBandView* bands = FView->findChild<TTrendBandView*>();
+    const int y = bands->y() + bands->LaneTop(2, 2) + 1;
     const QRgb ground = image.pixel(start - 3, y);
     EXPECT_EQ(image.pixel(start - 1, y), ground);
     EXPECT_NE(image.pixel(start, y), ground);
@@ -245,6 +263,172 @@ TEST_F(TrendsViewTest, TheLegendHidesAndShowsAZone) {
     EXPECT_EQ(zones.ValueAxis().min(), low);
 }
 
+TEST_F(TrendsViewTest, ChartsBandsAndTheCrosshairAreNamedForAScreenReader) {
+    const QStringList titles = {
+        QStringLiteral("Напряжение питания (В)"), QStringLiteral("Напряжение зон (В)"),
+        QStringLiteral("Уровень сигнала (%)"), QStringLiteral("Температура (°C)")};
+    for (int chart = 0; chart < TTrendsView::CHART_COUNT; ++chart) {
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(
+            FView->findChildren<TTrendChartView*>().at(chart));
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->text(QAccessible::Name), titles[chart]);
+    }
+    QAccessibleInterface* bands =
+        QAccessible::queryAccessibleInterface(FView->findChild<TTrendBandView*>());
+    EXPECT_EQ(bands->text(QAccessible::Name), QStringLiteral("Состояния зон и неисправности"));
+    EXPECT_TRUE(bands->text(QAccessible::Description).contains(QStringLiteral("Нет сети 220В")));
+
+    QWidget* plot = Plot(0);
+    const int x = FView->XOf(TimeOf(SAG_FROM + 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), plot->mapToGlobal(QPointF(x, 40)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    ASSERT_FALSE(FView->ShownTooltip().isEmpty());
+    QLabel* tip = nullptr;
+    for (QLabel* label : FView->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == FView->ShownTooltip()) {
+            tip = label;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(tip);
+    EXPECT_EQ(read->text(QAccessible::Name), FView->ShownTooltip());
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("Значения в точке перекрестия"));
+}
+
+// A light and a dark palette: the texts, grounds and grid follow its roles, and every line
+// and band stands out from the ground.
+TEST_F(TrendsViewTest, ThePaletteColoursTheTextsAndGroundsAndTheLinesStandOut) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(20, 22, 24));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 44, 48));
+    dark.setColor(QPalette::Text, QColor(225, 225, 225));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(239, 239, 239));
+    light.setColor(QPalette::WindowText, QColor(10, 10, 10));
+    light.setColor(QPalette::Base, QColor(255, 255, 250));
+    light.setColor(QPalette::AlternateBase, QColor(245, 245, 240));
+    light.setColor(QPalette::Text, QColor(0, 0, 0));
+    const struct {
+        const char* Name;
+        QPalette Palette;
+    } cases[] = {{.Name = "dark", .Palette = dark}, {.Name = "light", .Palette = light}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FView->setPalette(c.Palette);
+        const QColor base = c.Palette.color(QPalette::Base);
+        const QColor text = c.Palette.color(QPalette::WindowText);
+        const QImage image = FView->grab().toImage();
+        const auto share = [&](const QRect& Area, const QColor& Colour) {
+            int same = 0;
+            for (int y = Area.top(); y <= Area.bottom(); ++y) {
+                for (int x = Area.left(); x <= Area.right(); ++x) {
+                    same += QColor(image.pixel(x, y)) == Colour;
+                }
+            }
+            return static_cast<double>(same) / (Area.width() * Area.height());
+        };
+        for (int chart = 0; chart < TTrendsView::CHART_COUNT; ++chart) {
+            const TTrendChartView& view = FView->Chart(chart);
+            const QRect plot = view.chart()->plotArea().toRect().translated(view.pos());
+            EXPECT_GT(share(plot.adjusted(2, 2, -2, -2), base), 0.8) << chart;
+            // Left of the plot: the window's colour, the name and the value labels in its text's.
+            const QRect gutter(view.x(), view.y(), FView->PlotLeft() - 2, view.height());
+            EXPECT_GT(share(gutter, c.Palette.color(QPalette::Window)), 0.5) << chart;
+            EXPECT_GT(share(gutter, text), 0.0) << chart;
+            EXPECT_EQ(view.ValueAxis().labelsBrush().color(), text);
+            for (int series = 0; series < (chart == 1 ? 6 : 1); ++series) {
+                EXPECT_GE(TPlotColours::Contrast(view.SeriesColour(series), base),
+                          TPlotColours::MIN_CONTRAST)
+                    << chart << " " << series;
+            }
+        }
+        for (QLegendMarker* marker : FView->Chart(1).chart()->legend()->markers()) {
+            EXPECT_EQ(marker->labelBrush().color(), text);
+        }
+        const TTrendBandView& bands = FView->Bands();
+        for (const auto band : {TTrendBandView::TBand::Short, TTrendBandView::TBand::Open,
+                                TTrendBandView::TBand::Alarm, TTrendBandView::TBand::Bypass,
+                                TTrendBandView::TBand::Trouble}) {
+            EXPECT_GE(TPlotColours::Contrast(bands.BandColour(band), base),
+                      TPlotColours::MIN_CONTRAST);
+        }
+        // A trouble row that is never on: the plot's ground, the label's text in the gutter.
+        const QRect row = bands.TroubleRow(2).translated(bands.pos());
+        EXPECT_GT(share(QRect(FView->PlotLeft() + 2, row.top() + 1, FView->PlotWidth() - 4,
+                              row.height() - 2),
+                        base),
+                  0.8);
+        EXPECT_GT(share(QRect(row.left(), row.top(), FView->PlotLeft() - 2, row.height()), text),
+                  0.0);
+    }
+}
+
+// Nothing is laid out in fixed pixels that a larger font would overlap.
+TEST_F(TrendsViewTest, TheRowsAndTheGutterGrowWithTheFont) {
+    for (const int points : {9, 12, 20}) {
+        SCOPED_TRACE(points);
+        QFont font = FView->font();
+        font.setPointSize(points);
+        FView->setFont(font);
+        const QFontMetrics metrics(font);
+        const TTrendBandView& bands = FView->Bands();
+        for (int zone = 0; zone < 6; ++zone) {
+            EXPECT_GE(bands.ZoneRow(zone).height(), metrics.height());
+        }
+        for (int bit = 0; bit < 10; ++bit) {
+            EXPECT_GE(bands.TroubleRow(bit).height(), metrics.height());
+        }
+        EXPECT_LE(bands.ZoneRow(5).bottom(), bands.TroubleRow(0).top());
+        EXPECT_LE(bands.TroubleRow(9).bottom() + metrics.height(), bands.sizeHint().height());
+        EXPECT_GE(FView->PlotLeft(),
+                  metrics.horizontalAdvance(QStringLiteral("Системное время не установлено")));
+        // The zones' chart holds its name and a legend row for each zone, in a smaller font.
+        EXPECT_GE(FView->Chart(1).minimumHeight(),
+                  metrics.height() + 6 * metrics.height() * 8 / 10);
+    }
+}
+
+TEST(TrendsWindow, NoLineRunsAcrossAGap) {
+    TStatusFields fields = TypicalPanel();
+    fields.SupplyVoltage = 216;
+    const std::int64_t start = Start();
+    TTrendStore store;
+    for (std::int64_t i = 0; i < 20; ++i) {
+        if (i == 10) {
+            store.MarkGap();
+        }
+        fields.SupplyVoltage = static_cast<std::uint8_t>(i < 10 ? 216 : 225);
+        store.Append(start + (i < 10 ? i : i + 80) * 1000, fields.ToFrame().data());
+    }
+    TTrendsView view(store);
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const TTrendChartView& supply = view.Chart(0);
+    const QImage image = const_cast<TTrendChartView&>(supply).grab().toImage();
+    const QRgb line = supply.SeriesColour(0).rgb();
+    const auto drawn = [&](int X) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(X, y) == line) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int before = view.XOf(static_cast<double>(start + 9000));
+    const int after = view.XOf(static_cast<double>(start + 90000));
+    EXPECT_TRUE(drawn(before - 5));
+    EXPECT_TRUE(drawn(after + 5));
+    for (int x = before + 2; x < after - 1; ++x) {
+        ASSERT_FALSE(drawn(x)) << "a line at " << x << " between " << before << " and " << after;
+    }
+    // Nor is a state held, nor a frame told of, within it.
+    EXPECT_EQ(view.TooltipAt((before + after) / 2), QString());
+}
+
 TEST(TrendsWindow, ZoomedIntoASilenceTheValueAxesHoldTheLinesCrossingIt) {
     // Five frames a second apart, ten minutes of nothing, five frames with other values.
     TStatusFields before = TypicalPanel();
@@ -284,26 +468,36 @@ TEST(TrendsWindow, ZoomedIntoASilenceTheValueAxesHoldTheLinesCrossingIt) {
     }
 }
 
-TEST(TrendsWindow, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
+// A capture written into a folder of the test's own.
+class TrendsWindowTest : public testing::Test {
+protected:
+    QString Write(const QString& Name, const std::string& Bytes) {
+        QFile file(FDir.filePath(Name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+        return file.fileName();
+    }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(TrendsWindowTest, ADamagedCaptureShowsWhatItCouldReadAndSaysWhereItStopped) {
     const std::string whole = TimedCapture();
     const std::size_t cut = TTimedCapture::MAGIC.size() + 100 * (12 + 80) + 50;
-    TTrendStore store;
-    TTrendLoader loader(store);
-    Feed(loader, whole.substr(0, cut));
-    TTrendsWindow window(store, loader, QStringLiteral("cut.capture"));
-    EXPECT_EQ(store.Size(), 100u);
+    const QString path = Write(QStringLiteral("cut.capture"), whole.substr(0, cut));
+    TTrendsWindow window;
+    window.OpenFile(path);
+    EXPECT_EQ(window.Recording().Store().Size(), 100u);
     EXPECT_EQ(window.StatusText(),
-              QStringLiteral("cut.capture · Кадров: 100 · Ошибок CRC: 0 · Запись повреждена, "
-                             "показано прочитанное (до 2024-03-15 08:30:49.500): the record at "
-                             "byte 9224 is cut short: 38 of 80 bytes"));
+              path + QStringLiteral(" · Кадров: 100 · Ошибок CRC: 0 · Запись повреждена, "
+                                    "показано прочитанное (до 2024-03-15 08:30:49.500): the "
+                                    "record at byte 9224 is cut short: 38 of 80 bytes"));
     EXPECT_EQ(window.View().ToMs(), static_cast<double>(Start() + 99 * SPACING_MS + 1));
 }
 
-TEST(TrendsWindow, TheHomeKeyAndTheButtonShowTheWholeRange) {
-    TTrendStore store;
-    TTrendLoader loader(store);
-    Feed(loader, TimedCapture());
-    TTrendsWindow window(store, loader, QStringLiteral("morning.capture"));
+TEST_F(TrendsWindowTest, TheHomeKeyAndTheButtonShowTheWholeRange) {
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const double whole = window.View().ToMs() - window.View().FromMs();
@@ -319,17 +513,179 @@ TEST(TrendsWindow, TheHomeKeyAndTheButtonShowTheWholeRange) {
     EXPECT_TRUE(window.View().FollowsTheWholeRange());
 }
 
-TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
+TEST_F(TrendsWindowTest, TheKeysZoomAboutTheCrosshairOrTheMiddlePanAndCancelABand) {
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TTrendsView& view = window.View();
+    const double from = view.FromMs();
+    const double to = view.ToMs();
+    const double span = to - from;
+
+    // No crosshair: about the middle.
+    QTest::keyClick(&window, Qt::Key_Plus);
+    EXPECT_NEAR(view.ToMs() - view.FromMs(), span * TTrendsView::KEY_ZOOM, Tolerance);
+    EXPECT_NEAR((view.FromMs() + view.ToMs()) / 2, (from + to) / 2, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Minus);
+    EXPECT_NEAR(view.ToMs() - view.FromMs(), span, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_NEAR(view.FromMs(), from + span * TTrendsView::KEY_PAN, Tolerance);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_NEAR(view.FromMs(), from, Tolerance);
+
+    // With the crosshair: about it, which keeps its time and tells what lies under it.
+    QWidget* plot = view.findChildren<TTrendChartView*>().at(0)->viewport();
+    const int x = view.PlotLeft() + view.PlotWidth() / 5;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 20), plot->mapToGlobal(QPointF(x, 20)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    const double at = view.TimeAt(x);
+    const QString before = view.ShownTooltip();
+    ASSERT_FALSE(before.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&window, Qt::Key_Plus);
+    }
+    EXPECT_NEAR(view.TimeAt(x), at, Tolerance);
+    // Home puts another moment under the crosshair, and its texts say so at once.
+    view.PanByShare(0.5);
+    EXPECT_NE(view.ShownTooltip(), before);
+    EXPECT_EQ(view.ShownTooltip(), view.TooltipAt(x));
+    QTest::keyClick(&window, Qt::Key_Home);
+    EXPECT_EQ(view.ShownTooltip(), before);
+
+    // A band drawn with the right button and given up with Escape zooms nowhere.
+    const double shownFrom = view.FromMs();
+    QTest::mousePress(plot, Qt::RightButton, {}, QPoint(x, 20));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(x + 200, 20),
+                     plot->mapToGlobal(QPointF(x + 200, 20)), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &drag);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::mouseRelease(plot, Qt::RightButton, {}, QPoint(x + 200, 20));
+    EXPECT_EQ(view.FromMs(), shownFrom);
+    EXPECT_TRUE(view.FollowsTheWholeRange());
+}
+
+TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGoneOne) {
+    const QString morning = Write(QStringLiteral("morning.capture"), TimedCapture());
+    const QString raw = Write(QStringLiteral("raw & more.bin"), RawCapture());
+    TTrendsWindow window;
+    // Empty, it says what to do.
+    EXPECT_EQ(window.View().Placeholder(),
+              QStringLiteral("Откройте запись: Файл → Открыть (Ctrl+O), или перетащите её в окно"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Тренды RXP4417"));
+    window.OpenFile(morning);
+    EXPECT_EQ(window.View().Placeholder(), QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Тренды RXP4417 — ") + morning);
+
+    // Dropped on the window.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(raw)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(window.Recording().Path(), raw);
+    EXPECT_FALSE(window.Recording().Loader().Timed());
+    EXPECT_EQ(window.RecentFiles().mid(0, 2), (QStringList{raw, morning}));
+
+    // A recent file that has gone: said, and out of the list; the recording shown stays.
+    QFile::remove(morning);
+    QMenu* recent = window.findChild<QMenu*>();
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (menu->title() == QStringLiteral("&Недавние файлы")) {
+            recent = menu;
+        }
+    }
+    emit recent->aboutToShow();
+    ASSERT_GE(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("&1 raw && more.bin"));
+    ExpectErrorBox(QStringLiteral("cannot open ") + morning +
+                   QStringLiteral(": No such file or directory."));
+    recent->actions()[1]->trigger();
+    EXPECT_TRUE(ExpectedErrorBoxesShown());
+    EXPECT_FALSE(window.RecentFiles().contains(morning));
+    EXPECT_EQ(window.Recording().Path(), raw);
+
+    // Only a regular file is read: a FIFO would hold the window for ever.
+    const QString fifo = FDir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(window.OpenFile(fifo), std::runtime_error);
+    EXPECT_EQ(window.Recording().Path(), raw);
+}
+
+TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
+    const QString morning = Write(QStringLiteral("morning.capture"), TimedCapture());
+    TTrendsWindow window;
+    window.resize(1000, 800);
+    window.OpenFile(morning);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.SaveImage(FDir.filePath(QStringLiteral("shown.png")));
+    const QImage png(FDir.filePath(QStringLiteral("shown.png")));
+    EXPECT_EQ(png.size(), window.View().size());
+    EXPECT_EQ(png, window.View().grab().toImage().convertToFormat(png.format()));
+    window.SaveImage(FDir.filePath(QStringLiteral("shown.SVG")));
+    EXPECT_TRUE(QSvgRenderer(FDir.filePath(QStringLiteral("shown.SVG"))).isValid());
+
+    const QByteArray capture = TimedCapture().c_str();
+    for (const QString& name :
+         {morning, FDir.filePath(QStringLiteral("./../") + QFileInfo(FDir.path()).fileName() +
+                                 QStringLiteral("/morning.capture"))}) {
+        try {
+            window.SaveImage(name);
+            ADD_FAILURE() << "written over " << name.toStdString();
+        } catch (const std::runtime_error& Error) {
+            EXPECT_EQ(std::string(Error.what()),
+                      "refusing to write " + name.toStdString() + ": it is the capture being read");
+        }
+    }
+    QFile kept(morning);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), TimedCapture());
+}
+
+TEST_F(TrendsWindowTest, TheFirstSizeFitsTheScreenAndTheSizeLeftIsKept) {
+    // The offscreen screen is 800 x 600, smaller than the window would like.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.width(), TTrendsWindow::PREFERRED_SIZE.width());
+    QSettings(QStringLiteral("rxp4417"), QStringLiteral("rxp4417-trends")).clear();
+    QSize left;
+    {
+        TTrendsWindow window;
+        window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_LE(window.width(), available.width() * 9 / 10);
+        EXPECT_LE(window.height(), available.height() * 9 / 10);
+        EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x();
+        window.resize(640, 500);
+        window.move(available.topLeft() + QPoint(20, 30));
+        left = window.size();
+        window.close();
+    }
+    TTrendsWindow again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), left);
+    // A screen larger than the window would like gives it its size.
+    EXPECT_EQ(TTrendsWindow::FirstSize({3840, 2100}), TTrendsWindow::PREFERRED_SIZE);
+    EXPECT_EQ(TTrendsWindow::FirstSize({1280, 1000}), QSize(1152, 900));
+}
+
+TEST_F(TrendsWindowTest, ALostDeviceIsSaidInTheStatusLineNotInABox) {
     TPseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
-    TTrendStore store;
-    TTrendLoader loader(store);
-    TTrendsSource source(loader);
+    auto recording = std::make_unique<TTrendsRecording>(terminal.Path());
     std::string problem;
-    ASSERT_TRUE(source.OpenPort(terminal.Path(), problem)) << problem;
-    TTrendsWindow window(store, loader, terminal.Path());
-    window.Attach(source);
+    ASSERT_TRUE(recording->OpenPort(terminal.Path(), problem)) << problem;
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
     window.show();
+    EXPECT_EQ(window.View().Placeholder(), QStringLiteral("Ожидание кадров"));
 
     const auto frames = Frames();
     for (int i = 0; i < 5; ++i) {
@@ -345,27 +701,69 @@ TEST(TrendsWindow, GrowsAsFramesArriveOnAPortAndSaysWhenTheDeviceGoes) {
     EXPECT_FALSE(window.View().Chart(0).Points(0).empty());
     EXPECT_TRUE(window.StatusText().contains(QStringLiteral(" · Кадров: 5 · ")));
 
-    // As in the monitor, the lost device is also told in the error box.
-    ExpectErrorBox(QStringLiteral("COM Port Error: Device lost on ") + terminal.Path() +
-                   QStringLiteral("."));
+    // An unexpected error box fails the test (TrendsTestMain).
     terminal.CloseMaster();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.StatusText().endsWith(QStringLiteral(" · Устройство отключено")); },
+        [&] {
+            return window.StatusText().endsWith(
+                QStringLiteral(" · Устройство отключено, ожидание его возвращения"));
+        },
         5000))
         << window.StatusText().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(ExpectedErrorBoxesShown, 5000));
     EXPECT_EQ(store.Size(), 5u);
+    QTest::qWait(100);
 }
 
-TEST(TrendsWindow, ReadsAPipeAsTheBytesCome) {
+// The adapter unplugged and plugged in again, as the simulator's pseudo-terminal under a link
+// name removed and made again: said once, opened again by itself, the gap in the recording.
+TEST_F(TrendsWindowTest, APortRemovedAndMadeAgainIsOpenedAgainAndTheGapShown) {
+    const QString simulator = QStringLiteral(RXP4417_SIM);
+    const QString link = FDir.filePath(QStringLiteral("line"));
+    auto first =
+        std::make_unique<TLiveProgram>(simulator, QStringList{"--interval", "100", "--link", link});
+    ASSERT_FALSE(first->FirstLine().isEmpty());
+    auto recording = std::make_unique<TTrendsRecording>(link);
+    std::string problem;
+    ASSERT_TRUE(recording->OpenPort(link, problem)) << problem;
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() >= 3; }, 10000));
+
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Finish(), 0);
+    first.reset();
+    const QString lost = QStringLiteral(" · Устройство отключено, ожидание его возвращения");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.StatusText().endsWith(lost); }, 5000))
+        << window.StatusText().toStdString();
+    const std::size_t before = store.Size();
+
+    // Tried again and again while it is away; no error box (TrendsTestMain fails on one).
+    TLiveProgram second(simulator, {"--interval", "100", "--link", link});
+    ASSERT_FALSE(second.FirstLine().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() >= before + 3; }, 10000))
+        << window.StatusText().toStdString();
+    EXPECT_FALSE(window.StatusText().contains(lost)) << window.StatusText().toStdString();
+    EXPECT_EQ(window.StatusText().count(QStringLiteral("Устройство отключено")), 0);
+    EXPECT_TRUE(store.FollowsGap(before));
+    for (std::size_t frame = 1; frame < store.Size(); ++frame) {
+        EXPECT_EQ(store.FollowsGap(frame), frame == before) << frame;
+    }
+    // The charts go on following the line.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.View().ToMs() > static_cast<double>(store.TimeMs(before + 2)); },
+        5000));
+}
+
+TEST_F(TrendsWindowTest, ReadsAPipeAsTheBytesCome) {
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    TTrendStore store;
-    TTrendLoader loader(store);
-    TTrendsSource source(loader);
-    source.Watch(pipeEnds[0]);
-    TTrendsWindow window(store, loader, QStringLiteral("standard input"));
-    window.Attach(source);
+    auto recording = std::make_unique<TTrendsRecording>(QStringLiteral("standard input"));
+    recording->Watch(pipeEnds[0]);
+    const TTrendStore& store = recording->Store();
+    TTrendsWindow window;
+    window.ShowRecording(std::move(recording));
 
     const std::string capture = TimedCapture();
     const std::size_t half = capture.size() / 2;
@@ -376,7 +774,7 @@ TEST(TrendsWindow, ReadsAPipeAsTheBytesCome) {
               static_cast<ssize_t>(capture.size() - half));
     close(pipeEnds[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.Size() == FRAMES; }, 5000));
-    EXPECT_TRUE(loader.Timed());
+    EXPECT_TRUE(window.Recording().Loader().Timed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window.View().ToMs() == static_cast<double>(store.TimeMs(FRAMES - 1) + 1); },
         5000));

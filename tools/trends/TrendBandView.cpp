@@ -3,22 +3,20 @@
 #include "FailureHandler.h"
 #include "ItemCaptions.h"
 #include "PanelTables.h"
+#include "PlotColours.h"
 #include "TrendBands.h"
 #include "TrendTexts.h"
 #include "Utf8Text.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int LegendHeight = 18;
-constexpr int LaneHeight = 4;
-constexpr int ZoneHeight = 4 * LaneHeight + 3;
-constexpr int TroubleHeight = 13;
-constexpr int AxisHeight = 20;
 constexpr int ZoneCount = TStatusFields::ZONE_COUNT;
 
 const QColor ShortColor(128, 0, 128);
@@ -26,27 +24,71 @@ const QColor OpenColor(230, 130, 0);
 const QColor AlarmColor(210, 0, 0);
 const QColor BypassColor(120, 120, 120);
 const QColor TroubleColor(200, 150, 0);
-const QColor RowShade(244, 244, 244);
-const QColor GridColor(225, 225, 225);
 
-int ZoneTop(int Zone) {
-    return LegendHeight + Zone * ZoneHeight;
+} // namespace
+
+int TTrendBandView::TRows::ZoneTop(int Index) const {
+    return Legend + Index * Zone;
 }
 
-int TroubleTop(int Bit) {
-    return LegendHeight + ZoneCount * ZoneHeight + 4 + Bit * TroubleHeight;
+int TTrendBandView::TRows::TroubleTop(int Bit) const {
+    return Legend + ZoneCount * Zone + 4 + Bit * Trouble;
 }
 
-int AxisTop() {
+int TTrendBandView::TRows::AxisTop() const {
     return TroubleTop(TROUBLE_COUNT) + 2;
 }
 
-} // namespace
+TTrendBandView::TRows TTrendBandView::Rows() const {
+    const int text = QFontMetrics(font()).height();
+    TRows rows{};
+    rows.Legend = text + 4;
+    // A zone's four lanes together hold its name.
+    rows.Lane = std::max(4, (text + 1) / 4);
+    rows.Zone = 4 * rows.Lane + 3;
+    rows.Trouble = std::max(13, text + 1);
+    rows.Axis = text + 6;
+    return rows;
+}
 
 TTrendBandView::TTrendBandView(QWidget* Parent) : QWidget(Parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAccessibleName(Text(TrendTexts::Bands));
+    QStringList rows;
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        rows.append(QString::fromStdString(TrendTexts::ZoneName(zone)));
+    }
+    for (const std::string_view name : TroubleNames) {
+        rows.append(Text(name));
+    }
+    setAccessibleDescription(rows.join(QStringLiteral(", ")));
+}
+
+void TTrendBandView::changeEvent(QEvent* Event) {
+    CatchAtQtBoundary([&] {
+        QWidget::changeEvent(Event);
+        if (Event->type() == QEvent::FontChange) {
+            updateGeometry();
+        }
+        update();
+    });
+}
+
+QColor TTrendBandView::BandColour(TBand Band) const {
+    static const QColor colours[] = {ShortColor, OpenColor, AlarmColor, BypassColor, TroubleColor};
+    return TPlotColours::On(colours[static_cast<int>(Band)], palette().base().color());
+}
+
+QRect TTrendBandView::ZoneRow(int Zone) const {
+    const TRows rows = Rows();
+    return {0, rows.ZoneTop(Zone), width(), rows.Zone};
+}
+
+QRect TTrendBandView::TroubleRow(int Bit) const {
+    const TRows rows = Rows();
+    return {0, rows.TroubleTop(Bit), width(), rows.Trouble};
 }
 
 void TTrendBandView::SetMargins(int Gutter, int Right) {
@@ -70,8 +112,9 @@ void TTrendBandView::SetCrosshair(int X) {
     update();
 }
 
-int TTrendBandView::LaneTop(int Zone, int Lane) {
-    return ZoneTop(Zone) + 1 + Lane * LaneHeight;
+int TTrendBandView::LaneTop(int Zone, int Lane) const {
+    const TRows rows = Rows();
+    return rows.ZoneTop(Zone) + 1 + Lane * rows.Lane;
 }
 
 int TTrendBandView::LabelWidth() const {
@@ -84,7 +127,8 @@ int TTrendBandView::LabelWidth() const {
 }
 
 QSize TTrendBandView::sizeHint() const {
-    return {400, AxisTop() + AxisHeight};
+    const TRows rows = Rows();
+    return {400, rows.AxisTop() + rows.Axis};
 }
 
 void TTrendBandView::paintEvent(QPaintEvent*) {
@@ -93,71 +137,85 @@ void TTrendBandView::paintEvent(QPaintEvent*) {
 
 void TTrendBandView::Paint() {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.window());
+    const TRows rows = Rows();
     const int plotRight = width() - FRight;
-    const QRect plot(FGutter, LegendHeight, std::max(0, plotRight - FGutter),
-                     AxisTop() - LegendHeight);
-    painter.fillRect(plot, Qt::white);
-    const QColor text = palette().windowText().color();
+    const QRect plot(FGutter, rows.Legend, std::max(0, plotRight - FGutter),
+                     rows.AxisTop() - rows.Legend);
+    painter.fillRect(plot, colours.base());
+    const QColor text = colours.windowText().color();
+    const QColor ground = colours.base().color();
+    const QColor ink = colours.text().color();
+    const QColor shade = colours.alternateBase().color();
 
     // Which colour is which, in the decoder's words.
     const QFontMetrics metrics(font());
+    const int swatch = std::max(10, metrics.ascent() - 2);
     int x = FGutter;
-    const std::pair<QColor, QString> legend[] = {
-        {ShortColor, Text(LineStateNames[static_cast<int>(TStatusFields::TLineState::Short)])},
-        {OpenColor, Text(LineStateNames[static_cast<int>(TStatusFields::TLineState::Open)])},
-        {AlarmColor, Text(ZoneAlarmText)},
-        {BypassColor, Text(ZoneBypassText)},
-        {TroubleColor, Text(ItemCaptions::Troubles)},
+    const std::pair<TBand, QString> legend[] = {
+        {TBand::Short, Text(LineStateNames[static_cast<int>(TStatusFields::TLineState::Short)])},
+        {TBand::Open, Text(LineStateNames[static_cast<int>(TStatusFields::TLineState::Open)])},
+        {TBand::Alarm, Text(ZoneAlarmText)},
+        {TBand::Bypass, Text(ZoneBypassText)},
+        {TBand::Trouble, Text(ItemCaptions::Troubles)},
     };
-    for (const auto& [color, name] : legend) {
-        painter.fillRect(QRect(x, 4, 10, 10), color);
+    for (const auto& [band, name] : legend) {
+        painter.fillRect(QRect(x, (rows.Legend - swatch) / 2, swatch, swatch), BandColour(band));
         painter.setPen(text);
-        painter.drawText(QRect(x + 14, 0, metrics.horizontalAdvance(name) + 4, LegendHeight),
+        const int advance = metrics.horizontalAdvance(name);
+        painter.drawText(QRect(x + swatch + 4, 0, advance + 4, rows.Legend),
                          Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += 14 + metrics.horizontalAdvance(name) + 16;
+        x += swatch + 4 + advance + 16;
     }
 
+    const QColor shorted = BandColour(TBand::Short);
+    const QColor open = BandColour(TBand::Open);
+    const QColor alarm = BandColour(TBand::Alarm);
+    const QColor bypass = BandColour(TBand::Bypass);
+    const QColor trouble = BandColour(TBand::Trouble);
     for (int zone = 0; zone < ZoneCount; ++zone) {
-        const int top = ZoneTop(zone);
+        const int top = rows.ZoneTop(zone);
         if (zone % 2 == 1) {
-            painter.fillRect(QRect(plot.left(), top, plot.width(), ZoneHeight), RowShade);
+            painter.fillRect(QRect(plot.left(), top, plot.width(), rows.Zone), shade);
         }
         painter.setPen(text);
-        painter.drawText(QRect(6, top, FGutter - 12, ZoneHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(6, top, FGutter - 12, rows.Zone), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromStdString(TrendTexts::ZoneName(zone)));
-        PaintLane(painter, TTrendBands::Short(zone), LaneTop(zone, 0), LaneHeight, ShortColor);
-        PaintLane(painter, TTrendBands::Open(zone), LaneTop(zone, 1), LaneHeight, OpenColor);
-        PaintLane(painter, TTrendBands::Alarm(zone), LaneTop(zone, 2), LaneHeight, AlarmColor);
-        PaintLane(painter, TTrendBands::Bypass(zone), LaneTop(zone, 3), LaneHeight, BypassColor);
+        PaintLane(painter, TTrendBands::Short(zone), LaneTop(zone, 0), rows.Lane, shorted);
+        PaintLane(painter, TTrendBands::Open(zone), LaneTop(zone, 1), rows.Lane, open);
+        PaintLane(painter, TTrendBands::Alarm(zone), LaneTop(zone, 2), rows.Lane, alarm);
+        PaintLane(painter, TTrendBands::Bypass(zone), LaneTop(zone, 3), rows.Lane, bypass);
     }
     for (int bit = 0; bit < TROUBLE_COUNT; ++bit) {
-        const int top = TroubleTop(bit);
+        const int top = rows.TroubleTop(bit);
         if (bit % 2 == 1) {
-            painter.fillRect(QRect(plot.left(), top, plot.width(), TroubleHeight), RowShade);
+            painter.fillRect(QRect(plot.left(), top, plot.width(), rows.Trouble), shade);
         }
         painter.setPen(text);
-        painter.drawText(QRect(6, top, FGutter - 12, TroubleHeight),
+        painter.drawText(QRect(6, top, FGutter - 12, rows.Trouble),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          Text(TroubleNames[static_cast<std::size_t>(bit)]));
-        PaintLane(painter, TTrendBands::Trouble(bit), top + 2, TroubleHeight - 4, TroubleColor);
+        PaintLane(painter, TTrendBands::Trouble(bit), top + 2, rows.Trouble - 4, trouble);
     }
 
-    painter.setPen(GridColor);
+    painter.setPen(TPlotColours::Between(ground, ink, 0.15));
     for (const TLabel& label : FLabels) {
         painter.drawLine(label.X, plot.top(), label.X, plot.bottom());
     }
-    painter.setPen(QColor(160, 160, 160));
+    painter.setPen(TPlotColours::Between(ground, ink, 0.45));
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
     painter.setPen(text);
     for (const TLabel& label : FLabels) {
         const int half = metrics.horizontalAdvance(label.Text) / 2 + 2;
         painter.drawLine(label.X, plot.bottom(), label.X, plot.bottom() + 3);
-        painter.drawText(QRect(label.X - half, AxisTop() + 2, 2 * half, AxisHeight - 2),
+        painter.drawText(QRect(label.X - half, rows.AxisTop() + 2, 2 * half, rows.Axis - 2),
                          Qt::AlignHCenter | Qt::AlignTop, label.Text);
     }
     if (FCrosshair >= 0) {
-        painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        QColor crosshair = ink;
+        crosshair.setAlphaF(0.7f);
+        painter.setPen(QPen(crosshair, 1, Qt::DashLine));
         painter.drawLine(FCrosshair, plot.top(), FCrosshair, plot.bottom());
     }
 }

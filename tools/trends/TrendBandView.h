@@ -9,6 +9,8 @@
 // The states under the charts, on the same time axis, as coloured bands: a strip per zone
 // (its line shorted or open, its alarm, its bypass) and a row per trouble, each labelled in
 // the gutter; the time labels at the bottom. One column of bands per pixel of the plot.
+// The rows take their heights from the font, the texts and grounds their colours from the
+// palette; the bands keep their colours where they stand out from the ground.
 class TTrendBandView : public QWidget {
 public:
     explicit TTrendBandView(QWidget* Parent = nullptr);
@@ -27,7 +29,14 @@ public:
 
     const std::vector<std::uint64_t>& Columns() const { return FBands; }
     // Where the lanes lie: a zone's four (shorted, open, alarm, bypass), as rows of pixels.
-    static int LaneTop(int Zone, int Lane);
+    int LaneTop(int Zone, int Lane) const;
+    // Where the rows lie, as rows of pixels: a zone's strip, a trouble's row, with its label.
+    QRect ZoneRow(int Zone) const;
+    QRect TroubleRow(int Bit) const;
+    // The colours the bands are drawn in on the palette's ground: the line shorted, open,
+    // the alarm, the bypass, a trouble.
+    enum class TBand { Short, Open, Alarm, Bypass, Trouble };
+    QColor BandColour(TBand Band) const;
 
     // The widest label in the gutter, for the view to size the gutter by.
     int LabelWidth() const;
@@ -37,7 +46,22 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
+protected:
+    void changeEvent(QEvent* Event) override;
+
 private:
+    // The heights of the rows, from the font.
+    struct TRows {
+        int Legend;
+        int Lane;
+        int Zone;
+        int Trouble;
+        int Axis;
+        int ZoneTop(int Index) const;
+        int TroubleTop(int Bit) const;
+        int AxisTop() const;
+    };
+    TRows Rows() const;
     void Paint();
     // Paints the columns of Bands where Bit is set as one lane.
     void PaintLane(class QPainter& Painter, int Bit, int Top, int Height, const QColor& Color);

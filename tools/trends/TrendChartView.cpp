@@ -1,9 +1,12 @@
 #include "TrendChartView.h"
 
 #include "FailureHandler.h"
+#include "PlotColours.h"
 #include "TrendLinesItem.h"
 
 #include <QChart>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
@@ -21,8 +24,9 @@
 
 namespace {
 
-constexpr int Top = 8;
 constexpr int Bottom = 6;
+// A hidden series' name stays in the legend, this dim.
+constexpr float HiddenAlpha = 0.4f;
 
 } // namespace
 
@@ -32,11 +36,12 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     // chart set later does not free.
     : QChartView(new QChart, Parent), FChart(chart()), FTimeAxis(new QValueAxis),
       FValueAxis(new QValueAxis), FLines(new TTrendLinesItem), FLegend(Legend) {
-    // The window's colour around the plot, white inside it.
+    // The window's colour around the plot, the palette's ground for text inside it.
     FChart->setBackgroundVisible(false);
-    setBackgroundBrush(palette().window());
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
+    // A capture dropped on a chart is the window's to open.
+    setAcceptDrops(false);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     FChart->setMargins({});
     // The value labels in the user's locale, as every other number of the window.
@@ -47,9 +52,6 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     FTimeAxis->setVisible(false);
     FValueAxis->setLabelFormat(QStringLiteral("%.4g"));
     FValueAxis->setTickCount(4);
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    FValueAxis->setLabelsFont(small);
     FValueAxis->setGridLineVisible(false);
     // The labels have the gutter's room, which the axis does not measure.
     FValueAxis->setTruncateLabels(false);
@@ -58,25 +60,22 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
 
     FLines->setParentItem(FChart);
-    std::vector<QColor> colors;
     for (const TSeries& series : Series) {
         auto* line = new QLineSeries;
         line->setName(series.Name);
-        line->setColor(series.Color);
         FChart->addSeries(line);
         line->attachAxis(FTimeAxis);
         line->attachAxis(FValueAxis);
         FSeries.push_back(line);
-        colors.push_back(series.Color);
+        FColours.push_back(series.Color);
     }
-    FLines->SetLines(colors);
+    FLines->SetLines(FColours);
 
     QLegend* legend = FChart->legend();
     legend->setVisible(Legend);
     if (Legend) {
         legend->detachFromChart();
         legend->setAlignment(Qt::AlignLeft);
-        legend->setFont(small);
         legend->setBackgroundVisible(false);
         const QList<QLegendMarker*> markers = legend->markers();
         for (int i = 0; i < markers.size(); ++i) {
@@ -88,11 +87,83 @@ TTrendChartView::TTrendChartView(const QString& Title, const std::vector<TSeries
 
     FTitle = new QGraphicsSimpleTextItem(Title, FChart);
     FCrosshair = new QGraphicsLineItem(FChart);
-    FCrosshair->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
     FCrosshair->setZValue(100);
     FCrosshair->hide();
     // Above the chart's ground, below its value axis.
     FLines->setZValue(1);
+    setAccessibleName(Title);
+    ApplyLook();
+}
+
+QFont TTrendChartView::SmallFont() const {
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    return small;
+}
+
+int TTrendChartView::Top() const {
+    // Room above the plot for half of the top value label, which is centred on its line.
+    return std::max(8, QFontMetrics(SmallFont()).height() / 2 + 2);
+}
+
+int TTrendChartView::ValueLabelsWidth() const {
+    return QFontMetrics(SmallFont()).horizontalAdvance(QStringLiteral("−8888,8")) + 8;
+}
+
+QColor TTrendChartView::SeriesColour(int Series) const {
+    return TPlotColours::On(FColours[static_cast<std::size_t>(Series)], palette().base().color());
+}
+
+void TTrendChartView::ApplyLook() {
+    const QPalette& colours = palette();
+    const QColor text = colours.windowText().color();
+    const QColor ground = colours.base().color();
+    const QColor ink = colours.text().color();
+    setBackgroundBrush(colours.window());
+    FTitle->setFont(font());
+    FTitle->setBrush(text);
+    const QFont small = SmallFont();
+    FValueAxis->setLabelsFont(small);
+    FValueAxis->setLabelsBrush(text);
+    FLines->SetColours(ground, TPlotColours::Between(ground, ink, 0.15),
+                       TPlotColours::Between(ground, ink, 0.45));
+    for (std::size_t series = 0; series < FSeries.size(); ++series) {
+        const QColor colour = SeriesColour(static_cast<int>(series));
+        FSeries[series]->setColor(colour);
+        FLines->SetLineColour(static_cast<int>(series), colour);
+    }
+    QColor crosshair = ink;
+    crosshair.setAlphaF(0.7f);
+    FCrosshair->setPen(QPen(crosshair, 1, Qt::DashLine));
+    const QFontMetrics titleMetrics(font());
+    const QFontMetrics smallMetrics(small);
+    if (FLegend) {
+        QLegend* legend = FChart->legend();
+        legend->setFont(small);
+        for (std::size_t series = 0; series < FSeries.size(); ++series) {
+            QColor label = text;
+            label.setAlphaF(FSeries[series]->isVisible() ? 1.0f : HiddenAlpha);
+            for (QLegendMarker* marker : legend->markers(FSeries[series])) {
+                marker->setLabelBrush(label);
+            }
+        }
+        // The name above, a row of the legend for each series below it.
+        setMinimumHeight(Top() + titleMetrics.height() + 2 +
+                         static_cast<int>(FSeries.size()) * (smallMetrics.height() + 4) + Bottom);
+    } else {
+        setMinimumHeight(Top() + std::max(titleMetrics.height(), 3 * smallMetrics.height()) +
+                         Bottom);
+    }
+    PlacePlotArea();
+}
+
+void TTrendChartView::changeEvent(QEvent* Event) {
+    CatchAtQtBoundary([&] {
+        QChartView::changeEvent(Event);
+        if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::FontChange) {
+            ApplyLook();
+        }
+    });
 }
 
 void TTrendChartView::SetMargins(int Gutter, int Right) {
@@ -112,6 +183,10 @@ void TTrendChartView::SetPoints(int Series, std::vector<QPointF> Points) {
     FLines->SetLine(Series, std::move(Points));
 }
 
+void TTrendChartView::SetGaps(std::vector<double> Gaps) {
+    FLines->SetGaps(std::move(Gaps));
+}
+
 const std::vector<QPointF>& TTrendChartView::Points(int Series) const {
     return FLines->Points(Series);
 }
@@ -128,7 +203,7 @@ void TTrendChartView::SetSeriesVisible(int Series, bool Visible) {
     for (QLegendMarker* marker : FChart->legend()->markers(series)) {
         marker->setVisible(true);
         QColor label = palette().windowText().color();
-        label.setAlphaF(Visible ? 1.0f : 0.4f);
+        label.setAlphaF(Visible ? 1.0f : HiddenAlpha);
         marker->setLabelBrush(label);
     }
     FitValueAxis();
@@ -198,8 +273,9 @@ void TTrendChartView::resizeEvent(QResizeEvent* Event) {
 }
 
 void TTrendChartView::PlacePlotArea() {
-    const QRectF plot(FGutter, Top, std::max(1, width() - FGutter - FRight),
-                      std::max(1, height() - Top - Bottom));
+    const int top = Top();
+    const QRectF plot(FGutter, top, std::max(1, width() - FGutter - FRight),
+                      std::max(1, height() - top - Bottom));
     FChart->setPlotArea(plot);
     // A chart lays out its axes again only when their range changes: the value labels would
     // stay where the plot area was before.
@@ -208,10 +284,10 @@ void TTrendChartView::PlacePlotArea() {
     FValueAxis->setRange(low, high + 1);
     FValueAxis->setRange(low, high);
     FLines->SetPlot(plot);
-    FTitle->setPos(6, Top - 2);
+    FTitle->setPos(6, top - 2);
     if (FLegend) {
         const qreal below = FTitle->boundingRect().height() + 2;
         FChart->legend()->setGeometry(
-            QRectF(0, Top + below, FGutter - VALUE_LABELS, plot.height() - below));
+            QRectF(0, top + below, FGutter - ValueLabelsWidth(), plot.height() - below));
     }
 }

@@ -72,16 +72,21 @@ TTrendColumns TTrendColumns::Of(const TTrendStore& Store, double FromMs, double 
     if (first > 0) {
         AddFrame(Store, first - 1, out);
     }
+    const std::size_t lastPoint = std::min(Store.Times().FirstAtOrAfter(ToMs), size - 1);
+    for (const std::size_t gap : Store.GapsWithin(first > 0 ? first : 1, lastPoint + 1)) {
+        out.GapsMs.push_back(static_cast<double>(Store.TimeMs(gap)));
+    }
     for (int column = 0; column < Columns; ++column) {
         const std::size_t end = column + 1 == Columns
                                     ? Store.Times().FirstAtOrAfter(ToMs)
                                     : Store.Times().FirstAtOrAfter(FromMs + width * (column + 1));
-        // The frame before the column held its state into it; after the last frame nothing
-        // is known.
+        // The frame before the column held its state into it, unless a gap lies between
+        // them; after the last frame nothing is known.
+        const bool heldInto = first > 0 && first < size && !Store.FollowsGap(first);
         if (first < end) {
             out.Bands[static_cast<std::size_t>(column)] =
-                Store.BandsWithin(first > 0 ? first - 1 : first, end);
-        } else if (first > 0 && first < size) {
+                Store.BandsWithin(heldInto ? first - 1 : first, end);
+        } else if (heldInto) {
             out.Bands[static_cast<std::size_t>(column)] = Store.Bands(first - 1);
         }
         TRanges ranges;

@@ -5,14 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <utility>
-
-namespace {
-
-const QColor GridColor(220, 220, 220);
-const QColor BorderColor(160, 160, 160);
-
-} // namespace
 
 TTrendLinesItem::TTrendLinesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) {}
 
@@ -57,6 +51,23 @@ void TTrendLinesItem::SetLineVisible(int Line, bool Visible) {
     update();
 }
 
+void TTrendLinesItem::SetLineColour(int Line, const QColor& Colour) {
+    FLines[static_cast<std::size_t>(Line)].Color = Colour;
+    update();
+}
+
+void TTrendLinesItem::SetGaps(std::vector<double> Gaps) {
+    FGaps = std::move(Gaps);
+    update();
+}
+
+void TTrendLinesItem::SetColours(const QColor& Ground, const QColor& Grid, const QColor& Border) {
+    FGround = Ground;
+    FGrid = Grid;
+    FBorder = Border;
+    update();
+}
+
 void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) {
     CatchAtQtBoundary([&] {
         Painter->save();
@@ -67,7 +78,7 @@ void TTrendLinesItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, 
 
 void TTrendLinesItem::Paint(QPainter& Painter) {
     Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.fillRect(FPlot, Qt::white);
+    Painter.fillRect(FPlot, FGround);
     if (!(FXTo > FXFrom) || !(FYTo > FYFrom)) {
         return;
     }
@@ -77,7 +88,7 @@ void TTrendLinesItem::Paint(QPainter& Painter) {
     const double xScale = FPlot.width() / (FXTo - FXFrom);
     const double yScale = FPlot.height() / (FYTo - FYFrom);
 
-    QPen grid(GridColor);
+    QPen grid(FGrid);
     grid.setCosmetic(true);
     Painter.setPen(grid);
     for (const double tick : FTicks) {
@@ -103,9 +114,27 @@ void TTrendLinesItem::Paint(QPainter& Painter) {
         QPen pen(line.Color);
         pen.setCosmetic(true); // one pixel, the fast way
         Painter.setPen(pen);
-        Painter.drawPolyline(FPixels);
+        // A polyline for each run of points between gaps.
+        auto gap = FGaps.begin();
+        std::size_t start = 0;
+        for (std::size_t i = 1; i <= line.Points.size(); ++i) {
+            if (i < line.Points.size()) {
+                gap = std::lower_bound(gap, FGaps.end(), line.Points[i - 1].x(),
+                                       [](double Gap, double X) { return Gap <= X; });
+                if (gap == FGaps.end() || *gap > line.Points[i].x()) {
+                    continue;
+                }
+            }
+            // A frame alone between two gaps is a dot.
+            if (i - start == 1) {
+                Painter.drawPoint(FPixels[static_cast<qsizetype>(start)]);
+            } else {
+                Painter.drawPolyline(FPixels.constData() + start, static_cast<int>(i - start));
+            }
+            start = i;
+        }
     }
-    QPen border(BorderColor);
+    QPen border(FBorder);
     border.setCosmetic(true);
     Painter.setPen(border);
     Painter.setBrush(Qt::NoBrush);

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-// The plot area of a chart: its white ground, its grid and its lines, drawn straight onto it.
+// The plot area of a chart: its ground, its grid and its lines, drawn straight onto it.
 // Qt Charts' own line series works out an outline of every line for the mouse at each
 // change, which costs more than the whole redraw may (a few thousand points a series, nine
 // series): the charts keep their value axis and legend, and their lines are drawn here as
@@ -29,6 +29,12 @@ public:
     void SetLines(const std::vector<QColor>& Colors);
     void SetLine(int Line, std::vector<QPointF> Points);
     void SetLineVisible(int Line, bool Visible);
+    void SetLineColour(int Line, const QColor& Colour);
+    // The times (seconds) of the frames after gaps: no line is drawn into such a time from a
+    // point before it.
+    void SetGaps(std::vector<double> Gaps);
+    // The ground of the plot, and the colours of its grid and its border.
+    void SetColours(const QColor& Ground, const QColor& Grid, const QColor& Border);
 
     const std::vector<QPointF>& Points(int Line) const {
         return FLines[static_cast<std::size_t>(Line)].Points;
@@ -54,5 +60,9 @@ private:
     std::vector<double> FTicks;
     int FValueLines = 0;
     std::vector<TLine> FLines;
+    std::vector<double> FGaps;
+    QColor FGround = Qt::white;
+    QColor FGrid = QColor(220, 220, 220);
+    QColor FBorder = QColor(160, 160, 160);
     QPolygonF FPixels; // kept between paints, so that painting allocates nothing
 };

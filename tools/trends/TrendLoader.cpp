@@ -59,6 +59,10 @@ void TTrendLoader::FeedLive(std::int64_t WallMs, const std::uint8_t* Data, std::
     FAssembler.ProcessBytes(Data, Count);
 }
 
+void TTrendLoader::LineLost() {
+    FStore.MarkGap();
+}
+
 void TTrendLoader::AddFrame(const std::uint8_t* Frame) {
     std::int64_t time = 0;
     switch (FClock) {

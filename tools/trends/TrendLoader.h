@@ -31,6 +31,8 @@ public:
     int ReadCapture(int Fd);
     // Bytes just read from a live line, WallMs being the PC's time.
     void FeedLive(std::int64_t WallMs, const std::uint8_t* Data, std::size_t Count);
+    // The live line went away: the frames after its return follow a gap.
+    void LineLost();
 
     bool Timed() const { return FReader.Timed(); }
     // Where a timed capture is damaged; empty while it is well formed.

@@ -17,6 +17,10 @@ void TTrendStore::Append(std::int64_t TimeMs, const std::uint8_t* Frame) {
         FBandRunBands.Append(bands);
     }
     FHistory.Append(Frame);
+    if (FGapPending && index > 0) {
+        FGapEnds.push_back(index);
+    }
+    FGapPending = false;
 
     const auto at = static_cast<std::uint8_t>(index % BLOCK);
     for (int series = 0; series < TTrendSample::SERIES_COUNT; ++series) {
@@ -69,6 +73,19 @@ std::uint64_t TTrendStore::BandsWithin(std::size_t First, std::size_t End) const
     return bands;
 }
 
+void TTrendStore::MarkGap() {
+    FGapPending = true;
+}
+
+bool TTrendStore::FollowsGap(std::size_t Index) const {
+    return std::binary_search(FGapEnds.begin(), FGapEnds.end(), Index);
+}
+
+std::vector<std::size_t> TTrendStore::GapsWithin(std::size_t First, std::size_t End) const {
+    return {std::lower_bound(FGapEnds.begin(), FGapEnds.end(), First),
+            std::lower_bound(FGapEnds.begin(), FGapEnds.end(), End)};
+}
+
 std::array<std::uint8_t, 80> TTrendStore::Frame(std::size_t Index) const {
     // The history's bytes read as fields, the sample's values put in theirs; ToFrame makes
     // the rest (the sync byte, the unused bytes zeroed, the checksum).
@@ -85,5 +102,6 @@ std::array<std::uint8_t, 80> TTrendStore::Frame(std::size_t Index) const {
 
 std::size_t TTrendStore::MemoryBytes() const {
     return FTimes.MemoryBytes() + FSamples.MemoryBytes() + FHistory.MemoryBytes() +
-           FBlocks.MemoryBytes() + FBandRunStart.MemoryBytes() + FBandRunBands.MemoryBytes();
+           FBlocks.MemoryBytes() + FBandRunStart.MemoryBytes() + FBandRunBands.MemoryBytes() +
+           FGapEnds.capacity() * sizeof(std::size_t);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Every valid frame of a recording with its time, held compactly enough for a day at the
 // line rate (two million frames in about 40 MB): the time, the values the charts draw, the
@@ -39,6 +40,13 @@ public:
     // The band bits (TTrendBands) of frame Index, and of every frame in [First, End) together.
     std::uint64_t Bands(std::size_t Index) const;
     std::uint64_t BandsWithin(std::size_t First, std::size_t End) const;
+    // The frames stopped coming for a while (a live port's device went away): the next frame
+    // appended follows a gap, across which the charts draw no line and the bands hold no state.
+    void MarkGap();
+    // Whether frame Index is the first after a gap.
+    bool FollowsGap(std::size_t Index) const;
+    // The first frames after the gaps within [First, End), in order.
+    std::vector<std::size_t> GapsWithin(std::size_t First, std::size_t End) const;
     // Frame Index rebuilt: every field as it came (the bytes no field reads are zero).
     std::array<std::uint8_t, 80> Frame(std::size_t Index) const;
     // The summary of the frames Block * BLOCK ... + BLOCK - 1; only whole blocks have one.
@@ -59,4 +67,7 @@ private:
     // The bands change seldom: each run of frames with the same bands, by its first frame.
     TChunkedVector<std::size_t, 12> FBandRunStart;
     TChunkedVector<std::uint64_t, 12> FBandRunBands;
+    // The first frame after each gap, in order; few (one per unplugging).
+    std::vector<std::size_t> FGapEnds;
+    bool FGapPending = false;
 };

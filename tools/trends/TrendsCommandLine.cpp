@@ -15,20 +15,25 @@ const char* const TTrendsCommandLine::USAGE =
     "temperature, and under them the zones' states and the troubles as bands, all\n"
     "on one time axis. FILE is a capture of the panel's serial line (a timed capture\n"
     "from rxp4417-decode --record or rxp4417-sim --timed, or a raw one), or\n"
-    "standard input when FILE is absent or \"-\"; with --port the line itself, the\n"
-    "charts growing as frames arrive. The time axis is the PC's time for a live\n"
-    "line; a timed capture's own times, counted from the panel's clock at its first\n"
-    "frame; the panel's clock for a raw capture.\n"
+    "standard input when FILE is \"-\"; with --port the line itself, the charts\n"
+    "growing as frames arrive, the port opened again when its device comes back.\n"
+    "Without FILE, standard input is read when it is a pipe or a file, and the\n"
+    "window opens empty otherwise, to be given a capture. The time axis is the PC's\n"
+    "time for a live line; a timed capture's own times, counted from the panel's\n"
+    "clock at its first frame; the panel's clock for a raw capture.\n"
     "\n"
-    "In the window: the mouse wheel zooms, dragging pans, dragging with the right\n"
-    "button (or with Shift) zooms into a span, Home shows the whole range; the\n"
-    "pointer shows every value and state at its time.\n"
+    "In the window: Ctrl+O opens a capture (or drop one on the window), Ctrl+S saves\n"
+    "the charts as a PNG or SVG image; the mouse wheel, + and - zoom, dragging and\n"
+    "the arrow keys pan, dragging with the right button (or with Shift) zooms into a\n"
+    "span (Escape cancels it), Home shows the whole range; the pointer shows every\n"
+    "value and state at its time.\n"
     "\n"
     "  --port DEVICE      read the serial port DEVICE live, as the monitor does\n"
     "                     (19200 bit/s, 8N1, nothing sent); a DEVICE without a \"/\"\n"
     "                     is taken from /dev\n"
     "  --png FILE         draw the charts into the PNG image FILE and exit, without\n"
-    "                     a window or a display\n"
+    "                     a window or a display; never over the input or another\n"
+    "                     timed capture\n"
     "  --svg FILE         the same as an SVG drawing (both may be given)\n"
     "  --size WxH         the image's size in pixels (default 1600x1000)\n"
     "  --from TIME        start the charts at TIME: YYYY-MM-DDTHH:MM[:SS], or\n"
@@ -39,8 +44,9 @@ const char* const TTrendsCommandLine::USAGE =
     "\n"
     "Exit status: 0 once the window is closed or the image is written; 1 when an\n"
     "image is written from a damaged timed capture (drawn as far as it can be\n"
-    "read); 2 for a bad option, an input that cannot be read, an image that cannot\n"
-    "be written, or a port that cannot be opened.\n";
+    "read), or when there is no frame to draw (no image is written then); 2 for a\n"
+    "bad option, an input that cannot be read, an image that cannot be written or\n"
+    "that would replace a capture, or a port that cannot be opened.\n";
 
 namespace {
 
@@ -147,7 +153,9 @@ TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, char** Argv) {
     if (!command.Port.empty() && command.Exports()) {
         return Failed(command, "--png and --svg draw a capture, not a live port");
     }
-    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") != 0) {
+    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") == 0) {
+        command.StandardInput = true;
+    } else if (Argc - optind == 1) {
         command.Input = Argv[optind];
         if (command.Input.empty()) {
             return Failed(command, "the input file name is empty");

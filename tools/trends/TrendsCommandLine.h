@@ -16,7 +16,8 @@ struct TTrendsCommandLine {
     // already said it.
     std::string Problem;
 
-    std::string Input; // empty: standard input
+    std::string Input;          // empty: none named
+    bool StandardInput = false; // "-" named
     std::string Port;
     std::string Png;
     std::string Svg;

@@ -1,36 +1,49 @@
 #include "TrendsExport.h"
 
+#include "FileReplacement.h"
 #include "TrendTexts.h"
 #include "Utf8Text.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QWidget>
 
-QString TTrendsExport::SavePng(QWidget& View, const QString& File) {
+#include <cerrno>
+#include <cstring>
+
+TTrendsExport::TFormat TTrendsExport::FormatOf(const QString& File) {
+    return File.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? TFormat::Svg : TFormat::Png;
+}
+
+QString TTrendsExport::Save(QWidget& View, const QString& File, TFormat Format) {
+    return Write(File, Format == TFormat::Svg ? Svg(View) : Png(View));
+}
+
+QByteArray TTrendsExport::Png(QWidget& View) {
     QImage image(View.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         View.render(&painter);
     }
-    QImageWriter writer(File, "png");
-    if (!writer.write(image)) {
-        return writer.errorString();
-    }
-    return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
 }
 
-QString TTrendsExport::SaveSvg(QWidget& View, const QString& File) {
-    QFile file(File);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return file.errorString();
-    }
+QByteArray TTrendsExport::Svg(QWidget& View) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(View.size());
     // A pixel of the drawing is a CSS pixel, a 96th of an inch, as browsers take it.
     generator.setResolution(96);
@@ -40,12 +53,24 @@ QString TTrendsExport::SaveSvg(QWidget& View, const QString& File) {
         QPainter painter(&generator);
         View.render(&painter);
     }
-    if (file.error() != QFileDevice::NoError) {
-        return file.errorString();
+    return bytes;
+}
+
+QString TTrendsExport::Write(const QString& File, const QByteArray& Contents) {
+    const QFileInfo info(File);
+    if (info.exists() && !info.isFile()) {
+        // Not a file to replace (/dev/stdout, a pipe): written as it is.
+        QFile out(File);
+        if (!out.open(QIODevice::WriteOnly) || out.write(Contents) != Contents.size() ||
+            !out.flush()) {
+            return out.errorString();
+        }
+        return {};
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        return file.errorString();
+    errno = 0;
+    if (!ReplaceFile(File, Contents)) {
+        return errno != 0 ? QString::fromUtf8(std::strerror(errno))
+                          : QStringLiteral("the file cannot be replaced");
     }
     return {};
 }

@@ -8,8 +8,20 @@
 class TTrendsProgram {
 public:
     static constexpr int ExitOk = 0;
+    // An image drawn from a damaged timed capture; no frame to draw.
     static constexpr int ExitDamaged = 1;
     static constexpr int ExitFailure = 2;
+
+    // Where the frames come from.
+    enum class TInput {
+        None,          // nowhere yet: the window opens empty, to be given a capture
+        StandardInput, // "-", an image to draw, or a pipe or a file redirected to it
+        File,
+        Port,
+    };
+    // Started without a file from a desktop, standard input is a terminal or /dev/null,
+    // which holds no capture: read only when asked for, or when a pipe or a file is there.
+    static TInput InputOf(const TTrendsCommandLine& Command, int StandardInput);
 
     static int Run(const TTrendsCommandLine& Command);
 };

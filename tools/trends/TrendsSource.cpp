@@ -4,12 +4,14 @@
 #include "PortDiagnosis.h"
 #include "TrendLoader.h"
 #include "TrendTexts.h"
+#include "TrendsApplication.h"
 #include "Utf8Text.h"
 #include "WallTime.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -24,7 +26,10 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
     FPort.UsePanelLine();
     FPort.Events = evRxChar;
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
-    FPort.OnDeviceLost = [this](QObject*) { End(Text(TrendTexts::DeviceLost)); };
+    FPort.OnDeviceLost = [this](QObject*) { DeviceLost(); };
+    FReopenTimer.setSingleShot(true);
+    connect(&FReopenTimer, &QTimer::timeout, this,
+            [this] { CatchAtQtBoundary([this] { Reopen(); }); });
 }
 
 TTrendsSource::~TTrendsSource() = default;
@@ -33,8 +38,34 @@ bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
     if (!TPortDiagnosis::Open(FPort, DevicePath, Problem)) {
         return false;
     }
+    FDevice = DevicePath;
     FClock.Start(TWallTime::Now(), TLiveClock::TSteady::now());
     return true;
+}
+
+void TTrendsSource::DeviceLost() {
+    // Told in the window's status line, and mended by opening the port again: not a failure
+    // for the error box, which would stop the chart until it is dismissed.
+    TTrendsApplication::ExpectLostReport();
+    FLost = true;
+    FLoader.LineLost();
+    FReopenDelays.Reset();
+    FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+    if (OnLost) {
+        OnLost();
+    }
+}
+
+void TTrendsSource::Reopen() {
+    std::string problem;
+    if (!TPortDiagnosis::Open(FPort, FDevice, problem)) {
+        FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+        return;
+    }
+    FLost = false;
+    if (OnBack) {
+        OnBack();
+    }
 }
 
 void TTrendsSource::Watch(int Fd) {

@@ -10,6 +10,7 @@
 #include "TrendTexts.h"
 #include "Utf8Text.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -49,8 +50,8 @@ const QColor ZoneColors[TStatusFields::ZONE_COUNT] = {QColor(31, 119, 180),  QCo
 } // namespace
 
 TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
-    : QWidget(Parent), FStore(Store), FTooltip(QLocale().decimalPoint().toStdString()),
-      FBands(new TTrendBandView(this)), FTip(new QLabel(this)) {
+    : QWidget(Parent), FStore(&Store), FTooltip(QLocale().decimalPoint().toStdString()),
+      FBands(new TTrendBandView(this)), FTip(new QLabel(this)), FPlaceholder(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -74,31 +75,106 @@ TTrendsView::TTrendsView(const TTrendStore& Store, QWidget* Parent)
     }
     layout->addWidget(FBands);
     FBands->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(Text(TrendTexts::WindowTitle));
 
-    // The gutter takes the longest name in it; a chart's name has the value labels beside it.
-    const QFontMetrics metrics(font());
-    int names = FBands->LabelWidth();
-    for (const std::string_view title : {ItemCaptions::SupplyVoltage, TrendTexts::ZoneVoltages,
-                                         TrendTexts::GsmLevel, ItemCaptions::Temperature}) {
-        names =
-            std::max(names, metrics.horizontalAdvance(Text(title)) + TTrendChartView::VALUE_LABELS);
-    }
-    FGutter = names + 18;
-    for (TTrendChartView* chart : FCharts) {
-        chart->SetMargins(FGutter, RightMargin);
-    }
-    FBands->SetMargins(FGutter, RightMargin);
-    setMinimumSize(FGutter + 200, 480);
-
-    // Looks like a tool tip, stays out of the mouse's way.
+    // Looks like a tool tip, stays out of the mouse's way; a screen reader reads it as the
+    // crosshair's values.
     FTip->setAutoFillBackground(true);
     FTip->setBackgroundRole(QPalette::ToolTipBase);
     FTip->setForegroundRole(QPalette::ToolTipText);
     FTip->setFrameShape(QFrame::Box);
     FTip->setMargin(4);
     FTip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FTip->setAccessibleDescription(Text(TrendTexts::Crosshair));
     FTip->hide();
+
+    FPlaceholder->setAlignment(Qt::AlignCenter);
+    FPlaceholder->setWordWrap(true);
+    FPlaceholder->setAutoFillBackground(true);
+    FPlaceholder->setBackgroundRole(QPalette::Base);
+    FPlaceholder->setForegroundRole(QPalette::Text);
+    FPlaceholder->setFrameShape(QFrame::StyledPanel);
+    FPlaceholder->setMargin(12);
+    FPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FPlaceholder->hide();
+    LayOut();
     ShowWholeRange();
+}
+
+void TTrendsView::LayOut() {
+    // The gutter takes the longest name in it; a chart's name has the value labels beside it.
+    const QFontMetrics metrics(font());
+    int names = FBands->LabelWidth();
+    const std::string_view titles[] = {ItemCaptions::SupplyVoltage, TrendTexts::ZoneVoltages,
+                                       TrendTexts::GsmLevel, ItemCaptions::Temperature};
+    for (std::size_t chart = 0; chart < FCharts.size(); ++chart) {
+        names = std::max(names, metrics.horizontalAdvance(Text(titles[chart])) +
+                                    FCharts[chart]->ValueLabelsWidth());
+    }
+    FGutter = names + 18;
+    for (TTrendChartView* chart : FCharts) {
+        chart->SetMargins(FGutter, RightMargin);
+    }
+    FBands->SetMargins(FGutter, RightMargin);
+    setMinimumWidth(FGutter + 200);
+}
+
+void TTrendsView::changeEvent(QEvent* Event) {
+    CatchAtQtBoundary([&] {
+        QWidget::changeEvent(Event);
+        if (Event->type() == QEvent::FontChange) {
+            LayOut();
+            Redraw();
+        }
+    });
+}
+
+void TTrendsView::SetStore(const TTrendStore& Store) {
+    CancelBand();
+    HideCrosshair();
+    FStore = &Store;
+    ShowWholeRange();
+}
+
+void TTrendsView::SetPlaceholder(const QString& Text) {
+    FPlaceholder->setText(Text);
+    PlacePlaceholder();
+}
+
+QString TTrendsView::Placeholder() const {
+    return FPlaceholder->isVisibleTo(this) ? FPlaceholder->text() : QString();
+}
+
+void TTrendsView::PlacePlaceholder() {
+    const bool shown = FStore->Size() == 0 && !FPlaceholder->text().isEmpty();
+    FPlaceholder->setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    const int width = std::min(PlotWidth(), std::max(FPlaceholder->sizeHint().width(), 300));
+    const int height = FPlaceholder->heightForWidth(width);
+    FPlaceholder->setGeometry(FGutter + (PlotWidth() - width) / 2,
+                              std::max(0, (FBands->y() - height) / 2), width, height);
+    FPlaceholder->raise();
+}
+
+void TTrendsView::ZoomBy(double Factor) {
+    FFollow = false;
+    Zoom(Factor, FCrosshairX >= 0 ? TimeAt(FCrosshairX) : (FFromMs + FToMs) / 2);
+}
+
+void TTrendsView::PanByShare(double Share) {
+    const double shift = (FToMs - FFromMs) * Share;
+    SetRange(FFromMs + shift, FToMs + shift);
+}
+
+void TTrendsView::CancelBand() {
+    if (FDrag != TDrag::Band) {
+        return;
+    }
+    FRubberBand->hide();
+    FDrag = TDrag::None;
 }
 
 TTrendsView::~TTrendsView() = default;
@@ -118,13 +194,13 @@ int TTrendsView::XOf(double TimeMs) const {
 
 void TTrendsView::ShowWholeRange() {
     FFollow = true;
-    if (FStore.Size() == 0) {
+    if (FStore->Size() == 0) {
         ApplyRange(0, MIN_SPAN_MS);
         return;
     }
     // The last frame inside the span, and a span no narrower than a zoom goes.
-    const auto first = static_cast<double>(FStore.TimeMs(0));
-    const auto end = static_cast<double>(FStore.TimeMs(FStore.Size() - 1)) + 1;
+    const auto first = static_cast<double>(FStore->TimeMs(0));
+    const auto end = static_cast<double>(FStore->TimeMs(FStore->Size() - 1)) + 1;
     if (end - first >= MIN_SPAN_MS) {
         ApplyRange(first, end);
     } else {
@@ -158,9 +234,9 @@ void TTrendsView::ApplyRange(double FromMs, double ToMs) {
 }
 
 void TTrendsView::Redraw() {
-    FOriginMs = FStore.Size() > 0 ? static_cast<double>(FStore.TimeMs(0)) : 0;
+    FOriginMs = FStore->Size() > 0 ? static_cast<double>(FStore->TimeMs(0)) : 0;
     const int width = PlotWidth();
-    const TTrendColumns columns = TTrendColumns::Of(FStore, FFromMs, FToMs, width);
+    const TTrendColumns columns = TTrendColumns::Of(*FStore, FFromMs, FToMs, width);
     const TTimeTicks ticks = TTimeTicks::Choose(FFromMs, FToMs, width, TickGapPx);
     const auto seconds = [this](double TimeMs) { return (TimeMs - FOriginMs) / 1000; };
     std::vector<double> tickSeconds;
@@ -168,9 +244,14 @@ void TTrendsView::Redraw() {
         tickSeconds.push_back(seconds(static_cast<double>(tick)));
     }
 
+    std::vector<double> gapSeconds;
+    for (const double gap : columns.GapsMs) {
+        gapSeconds.push_back(seconds(gap));
+    }
     for (std::size_t chart = 0; chart < FCharts.size(); ++chart) {
         TTrendChartView& view = *FCharts[chart];
         view.SetTimeRange(seconds(FFromMs), seconds(FToMs), tickSeconds);
+        view.SetGaps(gapSeconds);
         for (int i = 0; i < ChartSpecs[chart].SeriesCount; ++i) {
             const auto& points =
                 columns.Series[static_cast<std::size_t>(ChartSpecs[chart].FirstSeries + i)];
@@ -190,19 +271,30 @@ void TTrendsView::Redraw() {
     }
     FBands->SetTimeLabels(std::move(labels));
     FBands->SetBands(columns.Bands);
+    PlacePlaceholder();
+    // The crosshair stays where it is, telling what now lies under it.
+    if (FCrosshairX >= 0) {
+        ShowCrosshair(FCrosshairX, FPointer);
+    }
 }
 
 std::optional<std::size_t> TTrendsView::FrameAt(double TimeMs) const {
-    const std::size_t size = FStore.Size();
-    if (size == 0 || TimeMs < static_cast<double>(FStore.TimeMs(0))) {
+    const std::size_t size = FStore->Size();
+    if (size == 0 || TimeMs < static_cast<double>(FStore->TimeMs(0))) {
         return std::nullopt;
     }
     // Past the last frame by more than a pixel: off the recording.
     const double pixelMs = (FToMs - FFromMs) / PlotWidth();
-    if (TimeMs > static_cast<double>(FStore.TimeMs(size - 1)) + pixelMs) {
+    if (TimeMs > static_cast<double>(FStore->TimeMs(size - 1)) + pixelMs) {
         return std::nullopt;
     }
-    return FStore.Times().FirstAtOrAfter(std::nextafter(TimeMs, HUGE_VAL)) - 1;
+    const std::size_t frame = FStore->Times().FirstAtOrAfter(std::nextafter(TimeMs, HUGE_VAL)) - 1;
+    // Within a gap, past its last frame by more than a pixel: nothing is known.
+    if (frame + 1 < size && FStore->FollowsGap(frame + 1) &&
+        TimeMs > static_cast<double>(FStore->TimeMs(frame)) + pixelMs) {
+        return std::nullopt;
+    }
+    return frame;
 }
 
 QString TTrendsView::TooltipAt(int X) const {
@@ -211,7 +303,7 @@ QString TTrendsView::TooltipAt(int X) const {
     }
     // The state at the end of the pixel: the last frame before the next pixel.
     const std::optional<std::size_t> frame = FrameAt(std::nextafter(TimeAt(X + 1), -HUGE_VAL));
-    return frame ? Text(FTooltip.Text(FStore, *frame)) : QString();
+    return frame ? Text(FTooltip.Text(*FStore, *frame)) : QString();
 }
 
 void TTrendsView::resizeEvent(QResizeEvent* Event) {
@@ -243,6 +335,7 @@ bool TTrendsView::HandleMouse(QWidget* Target, QEvent* Event) {
     }
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(Event);
+        setFocus(Qt::MouseFocusReason);
         FDragX = static_cast<int>(mouse->position().x());
         const bool band =
             mouse->button() == Qt::RightButton ||
@@ -323,12 +416,18 @@ void TTrendsView::ShowCrosshair(int X, const QPoint& Pointer) {
         HideCrosshair();
         return;
     }
+    FCrosshairX = X;
+    FPointer = Pointer;
     for (TTrendChartView* chart : FCharts) {
         chart->SetCrosshair(X);
     }
     FBands->SetCrosshair(X);
-    FTip->setText(text);
-    FTip->adjustSize();
+    if (FTip->text() != text || !FTip->isVisible()) {
+        FTip->setText(text);
+        FTip->adjustSize();
+        QAccessibleEvent changed(FTip, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     // Below and right of the pointer; on its other side where the view would cut it off.
     constexpr int Offset = 16;
     int left = Pointer.x() + Offset;
@@ -345,6 +444,7 @@ void TTrendsView::ShowCrosshair(int X, const QPoint& Pointer) {
 }
 
 void TTrendsView::HideCrosshair() {
+    FCrosshairX = -1;
     for (TTrendChartView* chart : FCharts) {
         chart->SetCrosshair(-1);
     }

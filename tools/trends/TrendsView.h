@@ -22,16 +22,33 @@ class TTrendStore;
 // (TTrendColumns), one per pixel of the plot, whatever the number of frames.
 //
 // The mouse: the wheel zooms about the pointer; dragging pans; dragging with the right
-// button, or with Shift held, draws a band to zoom into; hovering shows a crosshair and the
-// frame's texts in a tooltip.
+// button, or with Shift held, draws a band to zoom into (Escape cancels it); hovering shows a
+// crosshair and the frame's texts beside it, which follow every change of the view. The
+// keys (the window's actions): zooming about the crosshair or the middle, panning.
 class TTrendsView : public QWidget {
 public:
     static constexpr int CHART_COUNT = 4;
     // The narrowest span a zoom goes to.
     static constexpr double MIN_SPAN_MS = 1000;
+    // A key's zoom, and a key's pan as a share of the span.
+    static constexpr double KEY_ZOOM = 0.5;
+    static constexpr double KEY_PAN = 0.1;
 
     explicit TTrendsView(const TTrendStore& Store, QWidget* Parent = nullptr);
     ~TTrendsView() override;
+
+    // Shows another recording, all of it.
+    void SetStore(const TTrendStore& Store);
+    // The words shown over the empty charts while the recording has no frame; none when empty.
+    void SetPlaceholder(const QString& Text);
+    QString Placeholder() const;
+
+    // The keys' steps: Zoom in (Factor below 1) or out about the crosshair, or the middle
+    // when none is shown; pan by a share of the span (Share below 0: to earlier times).
+    void ZoomBy(double Factor);
+    void PanByShare(double Share);
+    // A band being drawn goes without zooming.
+    void CancelBand();
 
     // From the first frame to the last, and on as frames are added.
     void ShowWholeRange();
@@ -64,9 +81,13 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
+    // The gutter, from the font.
+    void LayOut();
     void Redraw();
+    void PlacePlaceholder();
     bool HandleMouse(QWidget* Target, QEvent* Event);
     void Zoom(double Factor, double AnchorMs);
     void PanBy(int Pixels);
@@ -74,7 +95,7 @@ private:
     void HideCrosshair();
     void ApplyRange(double FromMs, double ToMs);
 
-    const TTrendStore& FStore;
+    const TTrendStore* FStore;
     TTrendTooltip FTooltip;
     std::array<TTrendChartView*, CHART_COUNT> FCharts{};
     TTrendBandView* FBands;
@@ -89,7 +110,11 @@ private:
     TDrag FDrag = TDrag::None;
     int FDragX = 0;
     QRubberBand* FRubberBand = nullptr;
+    // The crosshair: where it stands (negative while hidden), and the pointer, in the view.
+    int FCrosshairX = -1;
+    QPoint FPointer;
     // The crosshair's texts: a label of the view's own rather than a tool tip, which is a
     // window of its own that the window system may place, delay or refuse.
     QLabel* FTip;
+    QLabel* FPlaceholder;
 };

@@ -1,7 +1,7 @@
 // rxp4417-trends: the panel's values over time, from a capture or a live port.
 
-#include "Application.h"
 #include "CommandLineConventions.h"
+#include "TrendsApplication.h"
 #include "TrendsCommandLine.h"
 #include "TrendsProgram.h"
 
@@ -34,6 +34,6 @@ int main(int argc, char* argv[]) {
     // Qt sees no option of ours.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    TApplication application(qtArgc, qtArgv);
+    TTrendsApplication application(qtArgc, qtArgv);
     return TTrendsProgram::Run(command);
 }
