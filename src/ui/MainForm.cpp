@@ -138,10 +138,14 @@ template <typename TItem> void ShowText(THeldRepaints& Held, TItem* Item, const 
 
 TForm1::TForm1(TPortLister PortLister, QWidget* Parent)
     : QWidget(Parent), FPortLister(std::move(PortLister)),
-      FAssembler([this](const std::uint8_t*) { ProcessPacket(); }),
+      FAssembler([this](const std::uint8_t*) {
+          ProcessPacket();
+          emit FLineEvents.FrameShown(FViews);
+      }),
       FDecoder(QLocale().decimalPoint().toStdString()) {
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
+    FStaleWatch.Follow(FLineEvents);
 }
 
 TForm1::~TForm1() = default;
@@ -313,6 +317,7 @@ void TForm1::btnConnectClick(QObject* /*Sender*/) {
         FComPort->SetConnected(true);
         btnConnect->setText(DisconnectCaption);
         btnConnect->Tag = 1;
+        emit FLineEvents.Opened();
     } else {
         FComPort->SetConnected(false);
         ShowDisconnected();
@@ -322,6 +327,7 @@ void TForm1::btnConnectClick(QObject* /*Sender*/) {
 void TForm1::ShowDisconnected() {
     btnConnect->setText(ConnectCaption);
     btnConnect->Tag = 0;
+    emit FLineEvents.Closed();
 }
 
 void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
@@ -331,8 +337,11 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
     FReceiveBuffer.assign(static_cast<std::size_t>(Count), 0);
     const int received = FComPort->ReadBytes(FReceiveBuffer.data(), Count);
     // Only the bytes actually copied are fed: the rest of the buffer holds no data.
-    FAssembler.ProcessBytes(FReceiveBuffer.data(),
-                            static_cast<std::size_t>(std::clamp(received, 0, Count)));
+    const auto fed = static_cast<std::size_t>(std::clamp(received, 0, Count));
+    FAssembler.ProcessBytes(FReceiveBuffer.data(), fed);
+    if (fed > 0) {
+        emit FLineEvents.Received(FReceiveBuffer.data(), fed);
+    }
 }
 
 void TForm1::ProcessPacket() {

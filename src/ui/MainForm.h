@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FrameAssembler.h"
+#include "LineEvents.h"
+#include "StaleWatch.h"
 #include "StatusDecoder.h"
 #include "StatusViews.h"
 
@@ -87,6 +89,11 @@ public:
 
     std::array<TframeZone*, 6> FZones{};
     TComPort* FComPort = nullptr;
+
+    // What the line does, for the behaviours that follow it, and whether the items it
+    // showed are stale.
+    TLineEvents FLineEvents;
+    TStaleWatch FStaleWatch;
 
 private:
     void CreateControls();
