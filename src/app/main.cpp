@@ -1,11 +1,14 @@
 #include "Application.h"
 #include "ComPort.h"
+#include "LineRecording.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
 #include "SettingsPath.h"
 #include "StopSignals.h"
 
 #include <malloc.h>
+
+#include <exception>
 
 int main(int argc, char* argv[]) {
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
@@ -35,6 +38,16 @@ int main(int argc, char* argv[]) {
         portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };
     }
     TForm1 form(portLister);
+
+    TLineRecording recording(form.FLineEvents);
+    if (!commandLine.Record().isEmpty()) {
+        try {
+            recording.Start(commandLine.Record());
+        } catch (const std::exception& failure) {
+            application.ShowException(failure);
+        }
+    }
+
     application.CreateForm(form);
     form.show();
     return application.exec();
