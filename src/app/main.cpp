@@ -3,6 +3,7 @@
 #include "LineRecording.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
+#include "ProgramStop.h"
 #include "SettingsPath.h"
 #include "StopSignals.h"
 
@@ -30,9 +31,11 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("rxp4417-monitor"));
-    // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
-    // the serial component, which closes the port and removes its lock file.
-    const TStopSignals stopSignals([] { QCoreApplication::quit(); });
+    // A logout, kill or Ctrl+C quits as closing the window does, whatever box is up: the
+    // window goes, and with it the serial component, which closes the port and removes its
+    // lock file.
+    TProgramStop stop;
+    const TStopSignals stopSignals([&stop] { stop.Request(); });
     TForm1::TPortLister portLister;
     if (!extraPorts.isEmpty()) {
         portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };
@@ -49,6 +52,9 @@ int main(int argc, char* argv[]) {
     }
 
     application.CreateForm(form);
+    if (stop.Requested()) {
+        return 0;
+    }
     form.show();
     return application.exec();
 }

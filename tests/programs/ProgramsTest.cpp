@@ -154,6 +154,18 @@ TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
     }
 }
 
+// A box shown at start-up (here: the recording cannot be made) runs an event loop of its
+// own, before the window's; the signal ends the program all the same, box and all.
+TEST(MonitorStart, AStopSignalEndsItWhileAStartUpBoxIsUp) {
+    for (const auto& [name, signal] : StopSignals) {
+        SCOPED_TRACE(name);
+        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"}, Offscreen());
+        ASSERT_TRUE(TakesStopSignals(monitor, signal));
+        ::kill(static_cast<pid_t>(monitor.Pid()), signal);
+        EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
+    }
+}
+
 // The recording is made at start-up, before any port is opened, so that a name that cannot
 // be written is said at once.
 TEST(MonitorStart, TheRecordingIsMadeAtStartUp) {
