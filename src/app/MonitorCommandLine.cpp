@@ -67,6 +67,11 @@ std::optional<int> TMonitorCommandLine::Read(int Argc, char** Argv) {
                        "count from the start."),
         QStringLiteral("file"));
     parser.addOption(record);
+    const QCommandLineOption noNotify(
+        QStringLiteral("no-notify"),
+        QStringLiteral("Show no desktop notifications (of a zone in alarm, a trouble, the "
+                       "panel's frames stopping) while the window is not the active one."));
+    parser.addOption(noNotify);
     parser.addPositionalArgument(
         QStringLiteral("port"),
         QStringLiteral("An extra port to list: a pseudo-terminal such as /dev/pts/3, or a link "
@@ -85,6 +90,7 @@ std::optional<int> TMonitorCommandLine::Read(int Argc, char** Argv) {
         return 0;
     }
     FExtraPorts = parser.positionalArguments();
+    FNotify = !parser.isSet(noNotify);
     if (parser.isSet(record)) {
         FRecord = parser.value(record);
         if (FRecord.isEmpty()) {

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// The monitor's command line: the extra ports to list, --record, --help and --version. Read
-// before the window system is reached, so that they also answer on a terminal without a
-// display.
+// The monitor's command line: the extra ports to list, --record, --no-notify, --help and
+// --version. Read before the window system is reached, so that they also answer on a terminal
+// without a display.
 class TMonitorCommandLine {
 public:
     static constexpr const char* ProgramName = "rxp4417-monitor";
@@ -18,8 +18,10 @@ public:
     const QStringList& ExtraPorts() const { return FExtraPorts; }
     // Empty: no recording.
     const QString& Record() const { return FRecord; }
+    bool Notify() const { return FNotify; }
 
 private:
     QStringList FExtraPorts;
     QString FRecord;
+    bool FNotify = true;
 };

@@ -1,8 +1,10 @@
 #include "Application.h"
 #include "ComPort.h"
+#include "DesktopNotifier.h"
 #include "LineRecording.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
+#include "PanelAlerts.h"
 #include "ProgramStop.h"
 #include "SettingsPath.h"
 #include "StopSignals.h"
@@ -10,6 +12,7 @@
 #include <malloc.h>
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
@@ -49,6 +52,13 @@ int main(int argc, char* argv[]) {
         } catch (const std::exception& failure) {
             application.ShowException(failure);
         }
+    }
+    std::unique_ptr<TDesktopNotifier> notifier;
+    std::unique_ptr<TPanelAlerts> alerts;
+    if (commandLine.Notify()) {
+        notifier = std::make_unique<TDesktopNotifier>();
+        alerts =
+            std::make_unique<TPanelAlerts>(form, form.FLineEvents, form.FStaleWatch, *notifier);
     }
 
     application.CreateForm(form);

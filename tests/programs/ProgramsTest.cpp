@@ -172,7 +172,7 @@ TEST(MonitorStart, TheRecordingIsMadeAtStartUp) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString capture = folder.filePath(QStringLiteral("panel.capture"));
-    TLiveProgram monitor(Monitor, {"--record", capture}, Offscreen());
+    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture}, Offscreen());
     ASSERT_TRUE(TakesStopSignals(monitor, SIGTERM));
     const QDeadlineTimer deadline(10'000);
     while (QFileInfo(capture).size() == 0 && !deadline.hasExpired()) {
