@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleItems.h"
 #include "BitmaskEditorUnit.h"
 #include "Button.h"
 #include "ComPort.h"
@@ -286,6 +287,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
         legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
     }
     frameTroubleBitmask->setPalette(legible);
+
+    TAccessibleItems::Apply(*this);
 
     FComPort = new TComPort(this);
     FComPort->Name = QStringLiteral("ComPort");
