@@ -57,7 +57,8 @@ std::optional<int> TMonitorCommandLine::Read(int Argc, char** Argv) {
     parser.setApplicationDescription(
         QStringLiteral("Shows, live, the status that an RXP4417 panel reports over a serial line.\n"
                        "The ports named on the command line are offered in the port list\n"
-                       "beside the system's serial ports; pick one and press \"Подключиться\"."));
+                       "beside the system's serial ports, the first of them chosen; press\n"
+                       "\"Подключиться\" to open it."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption record(

@@ -41,9 +41,18 @@ int main(int argc, char* argv[]) {
     const TStopSignals stopSignals([&stop] { stop.Request(); });
     TForm1::TPortLister portLister;
     if (!extraPorts.isEmpty()) {
-        portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };
+        // A port named that the system lists too is listed once.
+        portLister = [extraPorts] {
+            QStringList ports = TComPort::SystemPorts();
+            for (const QString& port : extraPorts) {
+                if (!ports.contains(port)) {
+                    ports << port;
+                }
+            }
+            return ports;
+        };
     }
-    TForm1 form(portLister);
+    TForm1 form(portLister, extraPorts.value(0));
 
     TLineRecording recording(form.FLineEvents);
     if (!commandLine.Record().isEmpty()) {

@@ -9,6 +9,7 @@
 #include "ItemCaptions.h"
 #include "PanelTables.h"
 #include "PortList.h"
+#include "PortListFit.h"
 #include "SettingsPath.h"
 #include "ValueEdit.h"
 #include "ZoneFrame.h"
@@ -137,8 +138,8 @@ template <typename TItem> void ShowText(THeldRepaints& Held, TItem* Item, const 
 
 } // namespace
 
-TForm1::TForm1(TPortLister PortLister, QWidget* Parent)
-    : QWidget(Parent), FPortLister(std::move(PortLister)),
+TForm1::TForm1(TPortLister PortLister, QString NamedPort, QWidget* Parent)
+    : QWidget(Parent), FPortLister(std::move(PortLister)), FNamedPort(std::move(NamedPort)),
       FAssembler([this](const std::uint8_t*) {
           ProcessPacket();
           emit FLineEvents.FrameShown(FViews);
@@ -147,6 +148,7 @@ TForm1::TForm1(TPortLister PortLister, QWidget* Parent)
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
     FStaleWatch.Follow(FLineEvents);
+    new TPortListFit(cbPort);
 }
 
 TForm1::~TForm1() = default;
@@ -303,6 +305,9 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     // A file, links followed: a folder or a device of that name is not a settings file.
     if (QFileInfo(ConfigFileName).isFile()) {
         FComPort->ReadSettingsFile(ConfigFileName);
+    }
+    if (!FNamedPort.isEmpty()) {
+        FComPort->Port = FNamedPort;
     }
     FillPortList(cbPort, cbBaudrate, FComPort);
 }

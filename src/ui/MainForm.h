@@ -31,7 +31,8 @@ public:
     using TPortLister = std::function<QStringList()>;
 
     // PortLister replaces the system's port list (tests, extra ports); empty keeps it.
-    explicit TForm1(TPortLister PortLister = {}, QWidget* Parent = nullptr);
+    // NamedPort, a port named on the command line, is chosen in the list over the stored one.
+    explicit TForm1(TPortLister PortLister = {}, QString NamedPort = {}, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // Creation handler: caption, zone strip, trouble display, serial set-up.
@@ -100,6 +101,7 @@ private:
     void ShowDisconnected();
 
     TPortLister FPortLister;
+    QString FNamedPort;
     TFrameAssembler FAssembler;
     TStatusDecoder FDecoder;
     TStatusViews FViews;
