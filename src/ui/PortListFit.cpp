@@ -4,31 +4,42 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QScrollBar>
-#include <QStyle>
+#include <QEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 TPortListFit::TPortListFit(QComboBox* List) : QObject(List), FList(List) {
-    const auto fit = [this] { CatchAtQtBoundary([this] { FitPopup(); }); };
-    const QAbstractItemModel* model = FList->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, fit);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, fit);
-    connect(model, &QAbstractItemModel::modelReset, this, fit);
-    connect(model, &QAbstractItemModel::dataChanged, this, fit);
+    // The popup's frame, around the list of names, comes and goes with the popup.
+    FList->view()->window()->installEventFilter(this);
     connect(FList, &QComboBox::currentIndexChanged, this,
             [this] { CatchAtQtBoundary([this] { ShowChoice(); }); });
-    FitPopup();
     ShowChoice();
 }
 
-// The popup is never narrower than the list; room is kept for the scroll bar a long list
-// takes.
-void TPortListFit::FitPopup() {
-    QAbstractItemView* view = FList->view();
-    int width = view->sizeHintForColumn(0) + 2 * view->frameWidth();
-    if (FList->count() > FList->maxVisibleItems()) {
-        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+bool TPortListFit::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Show) {
+        CatchAtQtBoundary([this] { WidenPopup(); });
     }
-    view->setMinimumWidth(width);
+    return QObject::eventFilter(Watched, Event);
+}
+
+// Wider to the right, or to the left where the screen ends.
+void TPortListFit::WidenPopup() {
+    QAbstractItemView* view = FList->view();
+    QWidget* popup = view->window();
+    // The popup's frames and scroll bar, around the names.
+    const int needed = view->sizeHintForColumn(0) + popup->width() - view->viewport()->width();
+    if (popup->width() >= needed) {
+        return;
+    }
+    QRect place = popup->geometry();
+    place.setWidth(needed);
+    if (const QScreen* screen = popup->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() + 1 - needed)));
+    }
+    popup->setGeometry(place);
 }
 
 void TPortListFit::ShowChoice() {

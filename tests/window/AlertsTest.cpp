@@ -162,7 +162,7 @@ TEST_F(Alerts, NothingIsToldWhileTheTechnicianLooksAtTheWindow) {
 }
 
 // The line's stop and return, as the staleness of the items has it: silence while connected,
-// then a device lost; only the return of frames after a told stop is told.
+// then a device lost. The return of frames is told only after their stop was.
 TEST_F(Alerts, TheFramesStoppingAndTheirReturnAreTold) {
     TNotificationService service(Bus.Address());
     ASSERT_TRUE(service.Registered());
@@ -171,18 +171,28 @@ TEST_F(Alerts, TheFramesStoppingAndTheirReturnAreTold) {
     Ports = {pty.Path()};
     CreateWindow();
     Watch(Bus.Address());
+    const auto frame = Frame(0);
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), 80);
+    const auto send = [&](int Count) {
+        return pty.Write(bytes) && Becomes([&] { return Form->Assembler().PacketCount(); }, Count);
+    };
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Form->btnConnectClick(Form->btnConnect);
     ASSERT_EQ(Form->btnConnect->Tag, 1);
-    const auto frame = Frame(0);
-    ASSERT_TRUE(pty.Write(QByteArray(reinterpret_cast<const char*>(frame.data()), 80)));
-    ASSERT_TRUE(Becomes([&] { return Form->Assembler().PacketCount(); }, 1));
-
+    ASSERT_TRUE(send(1));
     Form->FStaleWatch.SilenceElapsed(); // as its timer does after five seconds
+    ASSERT_TRUE(Form->FStaleWatch.IsStale());
+    Form->hide();
+    ASSERT_TRUE(send(2));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList()) << "a stop seen in the window, and its end";
+
+    Form->FStaleWatch.SilenceElapsed();
     ASSERT_TRUE(Answered());
     EXPECT_EQ(service.Summaries(), QStringList({QStringLiteral("Нет данных от панели")}));
-
-    ASSERT_TRUE(pty.Write(QByteArray(reinterpret_cast<const char*>(frame.data()), 80)));
-    ASSERT_TRUE(Becomes([&] { return Form->Assembler().PacketCount(); }, 2));
+    ASSERT_TRUE(send(3));
     ASSERT_TRUE(Answered());
     EXPECT_EQ(service.Summaries(),
               QStringList({QStringLiteral("Нет данных от панели"),

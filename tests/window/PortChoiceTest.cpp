@@ -11,6 +11,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
 
 namespace {
 
@@ -78,26 +82,36 @@ TEST_F(PortChoice, APortNamedOnTheCommandLineIsChosen) {
     EXPECT_TRUE(FileBytes(ConfigFileName).contains("Port=" + named.Path().toUtf8() + "\n"));
 }
 
+// Whatever the desktop's style: Fusion widens a popup to its items itself, the Windows style
+// and others like it keep it as wide as the list.
 TEST_F(PortChoice, ALongNameIsWholeInThePopupAndInTheTooltip) {
     const QString longName =
         QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     Ports = {QStringLiteral("/dev/ttyS0"), longName};
-    CreateWindowWith([this] { return Ports; }, longName);
-    Form->show();
-    EXPECT_EQ(Form->cbPort->width(), 112) << "the closed list keeps its width";
-    EXPECT_EQ(Form->cbPort->toolTip(), longName);
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(styleName);
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QLatin1String(styleName)));
+        ASSERT_NE(style, nullptr);
+        CreateWindowWith([this] { return Ports; }, longName);
+        Form->cbPort->setStyle(style.get());
+        Form->cbPort->view()->setStyle(style.get());
+        Form->show();
+        EXPECT_EQ(Form->cbPort->width(), 112) << "the closed list keeps its width";
+        EXPECT_EQ(Form->cbPort->toolTip(), longName);
 
-    Form->cbPort->showPopup();
-    QAbstractItemView* popup = Form->cbPort->view();
-    ASSERT_TRUE(Becomes([&] { return popup->isVisible(); }, true));
-    const QRect item =
-        popup->visualRect(popup->model()->index(Form->cbPort->findText(longName), 0));
-    EXPECT_GE(popup->viewport()->width(), popup->fontMetrics().horizontalAdvance(longName))
-        << "the popup holds the longest name";
-    EXPECT_GE(item.width(), popup->fontMetrics().horizontalAdvance(longName));
-    Form->cbPort->hidePopup();
+        Form->cbPort->showPopup();
+        QAbstractItemView* popup = Form->cbPort->view();
+        ASSERT_TRUE(Becomes([&] { return popup->isVisible(); }, true));
+        const int needed = popup->fontMetrics().horizontalAdvance(longName);
+        const QRect item =
+            popup->visualRect(popup->model()->index(Form->cbPort->findText(longName), 0));
+        EXPECT_GE(popup->viewport()->width(), needed) << "the popup holds the longest name";
+        EXPECT_GE(item.width(), needed);
+        Form->cbPort->hidePopup();
 
-    Form->cbPort->setCurrentIndex(Form->cbPort->findText(QStringLiteral("/dev/ttyS0")));
-    EXPECT_EQ(Form->cbPort->toolTip(), QStringLiteral("/dev/ttyS0"))
-        << "the tooltip follows the choice";
+        Form->cbPort->setCurrentIndex(Form->cbPort->findText(QStringLiteral("/dev/ttyS0")));
+        EXPECT_EQ(Form->cbPort->toolTip(), QStringLiteral("/dev/ttyS0"))
+            << "the tooltip follows the choice";
+        Form.reset();
+    }
 }

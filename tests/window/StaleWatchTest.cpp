@@ -101,8 +101,8 @@ TEST(StaleWatch, StaleAfterSilenceOrAClosedPortAndFreshWithTheNextFrame) {
          .Steps = {Open, Silence, Close},
          .Said = {"-*", "stale", "-"}},
         {.Name = "a frame shown while closed is fresh, with nothing timed",
-         .Steps = {Open, Close, Frame},
-         .Said = {"-*", "stale", "fresh"}},
+         .Steps = {Open, Close, Frame, Silence},
+         .Said = {"-*", "stale", "fresh", "-"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
