@@ -26,8 +26,8 @@ constexpr qint32 ServerTimeout = -1;
 
 TDesktopNotifier::TDesktopNotifier(QString BusAddress, QObject* Parent)
     : QObject(Parent), FBusAddress(std::move(BusAddress)),
-      FConnectionName(QStringLiteral("rxp4417-notifications-%1")
-                          .arg(reinterpret_cast<quintptr>(this))) {}
+      FConnectionName(
+          QStringLiteral("rxp4417-notifications-%1").arg(reinterpret_cast<quintptr>(this))) {}
 
 TDesktopNotifier::~TDesktopNotifier() {
     if (FBus && !FBusAddress.isEmpty()) {

@@ -35,8 +35,8 @@ void TLineRecording::Start(const QString& Path) {
     FRecording = true;
 }
 
-// Written at once, piece by piece: what the window has shown is on disk, should the program
-// be killed.
+// Written at once, piece by piece: what the window has shown is in the file, should the
+// program be killed.
 void TLineRecording::Received(const std::uint8_t* Data, std::size_t Count) {
     if (!FRecording) {
         return;
