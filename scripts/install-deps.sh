@@ -45,6 +45,7 @@ openssl
 systemd
 systemd-container
 debootstrap
+dbus-daemon
 "
 missing=""
 for p in $packages; do

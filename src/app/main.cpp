@@ -1,11 +1,18 @@
 #include "Application.h"
 #include "ComPort.h"
+#include "DesktopNotifier.h"
+#include "LineRecording.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
+#include "PanelAlerts.h"
+#include "ProgramStop.h"
 #include "SettingsPath.h"
 #include "StopSignals.h"
 
 #include <malloc.h>
+
+#include <exception>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
@@ -27,15 +34,46 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("rxp4417-monitor"));
-    // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
-    // the serial component, which closes the port and removes its lock file.
-    const TStopSignals stopSignals([] { QCoreApplication::quit(); });
+    // A logout, kill or Ctrl+C quits as closing the window does, whatever box is up: the
+    // window goes, and with it the serial component, which closes the port and removes its
+    // lock file.
+    TProgramStop stop;
+    const TStopSignals stopSignals([&stop] { stop.Request(); });
     TForm1::TPortLister portLister;
     if (!extraPorts.isEmpty()) {
-        portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };
+        // A port named that the system lists too is listed once.
+        portLister = [extraPorts] {
+            QStringList ports = TComPort::SystemPorts();
+            for (const QString& port : extraPorts) {
+                if (!ports.contains(port)) {
+                    ports << port;
+                }
+            }
+            return ports;
+        };
     }
-    TForm1 form(portLister);
+    TForm1 form(portLister, extraPorts.value(0));
+
+    TLineRecording recording(form.FLineEvents);
+    if (!commandLine.Record().isEmpty()) {
+        try {
+            recording.Start(commandLine.Record());
+        } catch (const std::exception& failure) {
+            application.ShowException(failure);
+        }
+    }
+    std::unique_ptr<TDesktopNotifier> notifier;
+    std::unique_ptr<TPanelAlerts> alerts;
+    if (commandLine.Notify()) {
+        notifier = std::make_unique<TDesktopNotifier>();
+        alerts =
+            std::make_unique<TPanelAlerts>(form, form.FLineEvents, form.FStaleWatch, *notifier);
+    }
+
     application.CreateForm(form);
+    if (stop.Requested()) {
+        return 0;
+    }
     form.show();
     return application.exec();
 }

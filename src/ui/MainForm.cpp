@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleItems.h"
 #include "BitmaskEditorUnit.h"
 #include "Button.h"
 #include "ComPort.h"
@@ -8,6 +9,7 @@
 #include "ItemCaptions.h"
 #include "PanelTables.h"
 #include "PortList.h"
+#include "PortListFit.h"
 #include "SettingsPath.h"
 #include "ValueEdit.h"
 #include "ZoneFrame.h"
@@ -136,12 +138,17 @@ template <typename TItem> void ShowText(THeldRepaints& Held, TItem* Item, const 
 
 } // namespace
 
-TForm1::TForm1(TPortLister PortLister, QWidget* Parent)
-    : QWidget(Parent), FPortLister(std::move(PortLister)),
-      FAssembler([this](const std::uint8_t*) { ProcessPacket(); }),
+TForm1::TForm1(TPortLister PortLister, QString NamedPort, QWidget* Parent)
+    : QWidget(Parent), FPortLister(std::move(PortLister)), FNamedPort(std::move(NamedPort)),
+      FAssembler([this](const std::uint8_t*) {
+          ProcessPacket();
+          emit FLineEvents.FrameShown(FViews);
+      }),
       FDecoder(QLocale().decimalPoint().toStdString()) {
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
+    FStaleWatch.Follow(FLineEvents);
+    new TPortListFit(cbPort);
 }
 
 TForm1::~TForm1() = default;
@@ -283,6 +290,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     }
     frameTroubleBitmask->setPalette(legible);
 
+    TAccessibleItems::Apply(*this);
+
     FComPort = new TComPort(this);
     FComPort->Name = QStringLiteral("ComPort");
     if (FPortLister) {
@@ -296,6 +305,9 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     // A file, links followed: a folder or a device of that name is not a settings file.
     if (QFileInfo(ConfigFileName).isFile()) {
         FComPort->ReadSettingsFile(ConfigFileName);
+    }
+    if (!FNamedPort.isEmpty()) {
+        FComPort->Port = FNamedPort;
     }
     FillPortList(cbPort, cbBaudrate, FComPort);
 }
@@ -313,6 +325,7 @@ void TForm1::btnConnectClick(QObject* /*Sender*/) {
         FComPort->SetConnected(true);
         btnConnect->setText(DisconnectCaption);
         btnConnect->Tag = 1;
+        emit FLineEvents.Opened();
     } else {
         FComPort->SetConnected(false);
         ShowDisconnected();
@@ -322,6 +335,7 @@ void TForm1::btnConnectClick(QObject* /*Sender*/) {
 void TForm1::ShowDisconnected() {
     btnConnect->setText(ConnectCaption);
     btnConnect->Tag = 0;
+    emit FLineEvents.Closed();
 }
 
 void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
@@ -331,8 +345,11 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
     FReceiveBuffer.assign(static_cast<std::size_t>(Count), 0);
     const int received = FComPort->ReadBytes(FReceiveBuffer.data(), Count);
     // Only the bytes actually copied are fed: the rest of the buffer holds no data.
-    FAssembler.ProcessBytes(FReceiveBuffer.data(),
-                            static_cast<std::size_t>(std::clamp(received, 0, Count)));
+    const auto fed = static_cast<std::size_t>(std::clamp(received, 0, Count));
+    FAssembler.ProcessBytes(FReceiveBuffer.data(), fed);
+    if (fed > 0) {
+        emit FLineEvents.Received(FReceiveBuffer.data(), fed);
+    }
 }
 
 void TForm1::ProcessPacket() {

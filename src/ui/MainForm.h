@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FrameAssembler.h"
+#include "LineEvents.h"
+#include "StaleWatch.h"
 #include "StatusDecoder.h"
 #include "StatusViews.h"
 
@@ -29,7 +31,8 @@ public:
     using TPortLister = std::function<QStringList()>;
 
     // PortLister replaces the system's port list (tests, extra ports); empty keeps it.
-    explicit TForm1(TPortLister PortLister = {}, QWidget* Parent = nullptr);
+    // NamedPort, a port named on the command line, is chosen in the list over the stored one.
+    explicit TForm1(TPortLister PortLister = {}, QString NamedPort = {}, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // Creation handler: caption, zone strip, trouble display, serial set-up.
@@ -88,11 +91,17 @@ public:
     std::array<TframeZone*, 6> FZones{};
     TComPort* FComPort = nullptr;
 
+    // What the line does, for the behaviours that follow it, and whether the items it
+    // showed are stale.
+    TLineEvents FLineEvents;
+    TStaleWatch FStaleWatch;
+
 private:
     void CreateControls();
     void ShowDisconnected();
 
     TPortLister FPortLister;
+    QString FNamedPort;
     TFrameAssembler FAssembler;
     TStatusDecoder FDecoder;
     TStatusViews FViews;

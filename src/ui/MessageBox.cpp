@@ -9,9 +9,17 @@ TMessageBoxPresenter& Presenter() {
     return presenter;
 }
 
+bool& BoxesEnded() {
+    static bool ended = false;
+    return ended;
+}
+
 } // namespace
 
 void ShowMessageBox(const TMessageBoxRequest& Request) {
+    if (BoxesEnded()) {
+        return;
+    }
     if (Presenter()) {
         Presenter()(Request);
         return;
@@ -22,4 +30,8 @@ void ShowMessageBox(const TMessageBoxRequest& Request) {
 
 void SetMessageBoxPresenter(TMessageBoxPresenter NewPresenter) {
     Presenter() = std::move(NewPresenter);
+}
+
+void EndMessageBoxes(bool Ended) {
+    BoxesEnded() = Ended;
 }

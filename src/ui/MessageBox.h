@@ -20,3 +20,7 @@ void ShowMessageBox(const TMessageBoxRequest& Request);
 
 // Replaces the modal dialog (tests); an empty presenter restores it.
 void SetMessageBoxPresenter(TMessageBoxPresenter Presenter);
+
+// The program is ending: from now on no box is shown, as one would hold the end up. Ended
+// false lets boxes be shown again (tests).
+void EndMessageBoxes(bool Ended = true);

@@ -5,14 +5,18 @@
 #include "LiveProgram.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -118,24 +122,121 @@ bool Blocks(qint64 Pid, int Signal) {
     return false;
 }
 
-TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
+QProcessEnvironment Offscreen() {
     QProcessEnvironment offscreen = WithoutDisplay();
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const std::pair<const char*, int> cases[] = {
-        {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    for (const auto& [name, signal] : cases) {
+    return offscreen;
+}
+
+// Once the monitor blocks the signal, it takes it on its event loop; sent earlier, it would
+// end the program the ordinary way before that was set up.
+::testing::AssertionResult TakesStopSignals(TLiveProgram& Program, int Signal) {
+    const QDeadlineTimer deadline(10'000);
+    while (!Blocks(Program.Pid(), Signal) && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
+    if (Blocks(Program.Pid(), Signal)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the monitor does not take stop signals itself";
+}
+
+const std::pair<const char*, int> StopSignals[] = {
+    {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+
+TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
+    for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {}, offscreen);
-        // Once the monitor blocks the signal, it takes it on its event loop; sent earlier, it
-        // would end the program the ordinary way before that was set up.
-        const QDeadlineTimer deadline(10'000);
-        while (!Blocks(monitor.Pid(), signal) && !deadline.hasExpired()) {
-            QThread::msleep(10);
-        }
-        ASSERT_TRUE(Blocks(monitor.Pid(), signal)) << "the monitor takes stop signals itself";
+        TLiveProgram monitor(Monitor, {}, Offscreen());
+        ASSERT_TRUE(TakesStopSignals(monitor, signal));
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
     }
+}
+
+// A box shown at start-up (here: the recording cannot be made) runs an event loop of its
+// own, before the window's; the signal ends the program all the same, box and all.
+TEST(MonitorStart, AStopSignalEndsItWhileAStartUpBoxIsUp) {
+    for (const auto& [name, signal] : StopSignals) {
+        SCOPED_TRACE(name);
+        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"}, Offscreen());
+        ASSERT_TRUE(TakesStopSignals(monitor, signal));
+        ::kill(static_cast<pid_t>(monitor.Pid()), signal);
+        EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
+    }
+}
+
+// The recording is made at start-up, before any port is opened, so that a name that cannot
+// be written is said at once.
+TEST(MonitorStart, TheRecordingIsMadeAtStartUp) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString capture = folder.filePath(QStringLiteral("panel.capture"));
+    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture}, Offscreen());
+    ASSERT_TRUE(TakesStopSignals(monitor, SIGTERM));
+    const QDeadlineTimer deadline(10'000);
+    while (QFileInfo(capture).size() == 0 && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
+    QFile file(capture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("RXP4417 timed capture 1\n"));
+    monitor.Signal(SIGTERM);
+    EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
+}
+
+// A recording never overwrites what the monitor reads: the settings file of the working
+// directory, a port it is given, a serial port of the machine. Run in a folder of the test's
+// own, which holds the settings file.
+TEST(MonitorStart, ARecordingOverWhatTheMonitorReadsIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray settings = "[ComPort]\nPort=/dev/ttyRXP-none\n";
+    QFile settingsFile(folder.filePath(QStringLiteral("rxp4417-monitor.ini")));
+    ASSERT_TRUE(settingsFile.open(QIODevice::WriteOnly));
+    settingsFile.write(settings);
+    settingsFile.close();
+    const QString settingsLink = folder.filePath(QStringLiteral("settings-link"));
+    ASSERT_TRUE(QFile::link(settingsFile.fileName(), settingsLink));
+    const QString port = folder.filePath(QStringLiteral("panel"));
+    const QString portLink = folder.filePath(QStringLiteral("panel-link"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), port));
+    ASSERT_TRUE(QFile::link(port, portLink));
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        QString Problem;
+    } rows[] = {
+        {.Name = "the settings file",
+         .Arguments = {"--record", "rxp4417-monitor.ini"},
+         .Problem = "the recording rxp4417-monitor.ini would overwrite the settings file"},
+        {.Name = "the settings file by a link to it",
+         .Arguments = {"--record", settingsLink},
+         .Problem = "the recording " + settingsLink + " would overwrite the settings file"},
+        {.Name = "a port named, by a link to it",
+         .Arguments = {"--record", portLink, port},
+         .Problem = "the recording " + portLink + " would overwrite the port " + port},
+        {.Name = "a port named that is not there",
+         .Arguments = {"--record", "/dev/ttyRXP-none", "/dev/ttyRXP-none"},
+         .Problem = "the recording /dev/ttyRXP-none would overwrite the port /dev/ttyRXP-none"},
+        {.Name = "no file", .Arguments = {"--record="}, .Problem = "--record needs a file"},
+    };
+    const QByteArray workingDir = QFile::encodeName(folder.path());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TLiveProgram monitor(Monitor, row.Arguments, WithoutDisplay(), [&workingDir] {
+            if (::chdir(workingDir.constData()) != 0) {
+                std::_Exit(127);
+            }
+        });
+        EXPECT_EQ(monitor.Finish(), 2);
+        EXPECT_EQ(monitor.Errors(),
+                  "rxp4417-monitor: " + row.Problem + "\nTry 'rxp4417-monitor --help'.\n");
+    }
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settingsFile.readAll(), settings) << "the settings file is as it was";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::System).size(), 4)
+        << "nothing else was made";
 }
 
 } // namespace

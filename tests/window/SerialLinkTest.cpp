@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ComPort.h"
 #include "LineSpeed.h"
+#include "ProgramStop.h"
 #include "PseudoTerminal.h"
 #include "SettingsPath.h"
 #include "StatusFields.h"
@@ -324,7 +325,8 @@ TEST_F(SerialLink, AStopSignalWhileConnectedQuitsAndClosesThePortWithItsLockFile
         ASSERT_FALSE(lockFile.isEmpty()) << "Qt SerialPort holds a lock file for the open port";
 
         // What start-up sets up, then the event loop until the signal has quit it.
-        const TStopSignals stopSignals([] { QCoreApplication::quit(); });
+        TProgramStop stop;
+        const TStopSignals stopSignals([&stop] { stop.Request(); });
         QTimer::singleShot(WaitMs, [] { QCoreApplication::exit(1); });
         ASSERT_EQ(pthread_kill(pthread_self(), signal), 0);
         EXPECT_EQ(QCoreApplication::exec(), 0) << "quit by the signal, not by the time limit";

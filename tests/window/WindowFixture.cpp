@@ -25,9 +25,9 @@ void WindowFixture::CreateWindow() {
     CreateWindowWith([this] { return Ports; });
 }
 
-void WindowFixture::CreateWindowWith(TForm1::TPortLister Lister) {
+void WindowFixture::CreateWindowWith(TForm1::TPortLister Lister, const QString& NamedPort) {
     Form.reset();
-    Form = std::make_unique<TForm1>(std::move(Lister));
+    Form = std::make_unique<TForm1>(std::move(Lister), NamedPort);
     static_cast<TApplication*>(QCoreApplication::instance())->CreateForm(*Form);
 }
 

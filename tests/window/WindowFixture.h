@@ -40,7 +40,7 @@ protected:
 
     // Builds the window and runs its creation handler as start-up does.
     void CreateWindow();
-    void CreateWindowWith(TForm1::TPortLister Lister);
+    void CreateWindowWith(TForm1::TPortLister Lister, const QString& NamedPort = {});
     // Feeds raw bytes into the assembler as the receive handler does.
     void Feed(const std::vector<std::uint8_t>& Bytes);
 

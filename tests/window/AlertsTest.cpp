@@ -1,0 +1,237 @@
+// The window's alerts on the desktop, through a real session bus of the test's own and a
+// notification service that records what it is sent.
+
+#include "WindowFixture.h"
+
+#include "Button.h"
+#include "DesktopNotifier.h"
+#include "NotificationService.h"
+#include "PanelAlerts.h"
+#include "PseudoTerminal.h"
+#include "SessionBus.h"
+#include "StatusFields.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
+    const auto frame = Fields.ToFrame();
+    return {frame.begin(), frame.end()};
+}
+
+// The panel at rest, with the alarms of AlarmMask (bit 0: zone 1) and the troubles of
+// Troubles (bit 0: the first trouble; bits 8 and 9 in their own byte).
+std::vector<std::uint8_t> Frame(std::uint8_t AlarmMask, std::uint16_t Troubles = 0) {
+    TStatusFields fields;
+    fields.Day = 1;
+    fields.Month = 1;
+    fields.Year = 26;
+    fields.ZoneEnabledMask = 0x3F;
+    fields.ZoneAlarmMask = AlarmMask;
+    fields.Troubles = static_cast<std::uint8_t>(Troubles & 0xFF);
+    fields.ExtFlags =
+        static_cast<std::uint8_t>(((Troubles & 0x100) != 0 ? TStatusFields::EXT_TROUBLE8 : 0) |
+                                  ((Troubles & 0x200) != 0 ? TStatusFields::EXT_TROUBLE9 : 0));
+    return FrameOf(fields);
+}
+
+// Standard error while it lives, into a file of its own.
+class TCapturedErrors {
+public:
+    TCapturedErrors() {
+        FFile.open();
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        ::dup2(FFile.handle(), STDERR_FILENO);
+    }
+    ~TCapturedErrors() {
+        std::fflush(stderr);
+        ::dup2(FSaved, STDERR_FILENO);
+        ::close(FSaved);
+    }
+    QString Text() {
+        std::fflush(stderr);
+        QFile file(FFile.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryFile FFile;
+    int FSaved = -1;
+};
+
+class Alerts : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
+        CreateWindow();
+    }
+
+    void Watch(const QString& BusAddress) {
+        Alerter.reset();
+        Notifier = std::make_unique<TDesktopNotifier>(BusAddress);
+        Alerter =
+            std::make_unique<TPanelAlerts>(*Form, Form->FLineEvents, Form->FStaleWatch, *Notifier);
+    }
+
+    // Waits until the notifier has had every answer.
+    ::testing::AssertionResult Answered() {
+        return Becomes([this] { return Notifier->Unanswered(); }, 0, WaitMs);
+    }
+
+    TSessionBus Bus;
+    std::unique_ptr<TDesktopNotifier> Notifier;
+    std::unique_ptr<TPanelAlerts> Alerter;
+};
+
+} // namespace
+
+TEST_F(Alerts, EachNewAlarmAndTroubleIsToldOnceWhileTheWindowIsNotActive) {
+    TNotificationService service(Bus.Address());
+    ASSERT_TRUE(service.Registered());
+    Watch(Bus.Address());
+    const std::uint16_t mains = 1 << 5;
+    const std::uint16_t gprs = 1 << 9;
+    const struct {
+        const char* Name;
+        std::uint8_t Alarms;
+        std::uint16_t Troubles;
+        QStringList Told;
+    } rows[] = {
+        {.Name = "the first frame: the alarm already there is news",
+         .Alarms = 0b000100,
+         .Troubles = 0,
+         .Told = {"Зона 3: Тревога"}},
+        {.Name = "the same again: nothing", .Alarms = 0b000100, .Troubles = 0, .Told = {}},
+        {.Name = "a second zone and two troubles in one frame: one line each",
+         .Alarms = 0b100100,
+         .Troubles = mains | gprs,
+         .Told = {"Зона 6: Тревога", "Нет сети 220В", "Ошибка GPRS"}},
+        {.Name = "back to normal: nothing", .Alarms = 0, .Troubles = 0, .Told = {}},
+        {.Name = "in alarm again: told again",
+         .Alarms = 0b000100,
+         .Troubles = mains,
+         .Told = {"Зона 3: Тревога", "Нет сети 220В"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        service.Received.clear();
+        Feed(Frame(row.Alarms, row.Troubles));
+        ASSERT_TRUE(Answered());
+        EXPECT_EQ(service.Summaries(), row.Told);
+    }
+    ASSERT_FALSE(service.Received.empty());
+    const TNotificationService::TNotification& alarm = service.Received.front();
+    EXPECT_EQ(alarm.Application, QStringLiteral("Монитор RXP4417"));
+    EXPECT_EQ(alarm.DesktopEntry, QStringLiteral("rxp4417-monitor"));
+    EXPECT_EQ(alarm.Icon, QStringLiteral("rxp4417-monitor"));
+    EXPECT_EQ(alarm.Urgency, 2) << "an alarm is critical";
+    EXPECT_EQ(service.Received.back().Urgency, 1) << "a trouble is not";
+}
+
+TEST_F(Alerts, NothingIsToldWhileTheTechnicianLooksAtTheWindow) {
+    TNotificationService service(Bus.Address());
+    ASSERT_TRUE(service.Registered());
+    Watch(Bus.Address());
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Feed(Frame(0b000001, 1 << 5));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList());
+
+    // Seen while active, it is no news afterwards.
+    Form->hide();
+    ASSERT_FALSE(Form->isActiveWindow());
+    Feed(Frame(0b000001, 1 << 5));
+    Feed(Frame(0b000011, 1 << 5));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList({QStringLiteral("Зона 2: Тревога")}));
+}
+
+// The line's stop and return, as the staleness of the items has it: silence while connected,
+// then a device lost. The return of frames is told only after their stop was.
+TEST_F(Alerts, TheFramesStoppingAndTheirReturnAreTold) {
+    TNotificationService service(Bus.Address());
+    ASSERT_TRUE(service.Registered());
+    TPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    Ports = {pty.Path()};
+    CreateWindow();
+    Watch(Bus.Address());
+    const auto frame = Frame(0);
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), 80);
+    const auto send = [&](int Count) {
+        return pty.Write(bytes) && Becomes([&] { return Form->Assembler().PacketCount(); }, Count);
+    };
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->btnConnectClick(Form->btnConnect);
+    ASSERT_EQ(Form->btnConnect->Tag, 1);
+    ASSERT_TRUE(send(1));
+    Form->FStaleWatch.SilenceElapsed(); // as its timer does after five seconds
+    ASSERT_TRUE(Form->FStaleWatch.IsStale());
+    Form->hide();
+    ASSERT_TRUE(send(2));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList()) << "a stop seen in the window, and its end";
+
+    Form->FStaleWatch.SilenceElapsed();
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList({QStringLiteral("Нет данных от панели")}));
+    ASSERT_TRUE(send(3));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(),
+              QStringList({QStringLiteral("Нет данных от панели"),
+                           QStringLiteral("Данные от панели снова поступают")}));
+
+    service.Received.clear();
+    pty.CloseMaster();
+    ASSERT_TRUE(Becomes([&] { return Form->btnConnect->Tag; }, 0));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList({QStringLiteral("Нет данных от панели")}));
+    EXPECT_EQ(Boxes.size(), 1u) << "the device lost, in its box";
+}
+
+TEST_F(Alerts, WithoutAServiceNothingHappensAndOneLineSaysSo) {
+    TCapturedErrors errors;
+    Watch(Bus.Address());
+    Feed(Frame(0b000001));
+    Feed(Frame(0b000011, 1 << 5));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(errors.Text().count(QLatin1Char('\n')), 1) << errors.Text().toStdString();
+    EXPECT_TRUE(errors.Text().contains(QLatin1String("desktop notifications are not shown")))
+        << errors.Text().toStdString();
+
+    // A service that comes later is told what comes later.
+    TNotificationService service(Bus.Address());
+    ASSERT_TRUE(service.Registered());
+    Feed(Frame(0b000111, 1 << 5));
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(service.Summaries(), QStringList({QStringLiteral("Зона 3: Тревога")}));
+    EXPECT_EQ(errors.Text().count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(Alerts, WithoutABusNothingHappensAndOneLineSaysSo) {
+    TCapturedErrors errors;
+    Watch(QStringLiteral("unix:path=") + WorkDir.filePath(QStringLiteral("no-bus")));
+    Feed(Frame(0b000001));
+    Feed(Frame(0b000011, 1 << 5));
+    EXPECT_EQ(Notifier->Unanswered(), 0);
+    EXPECT_EQ(errors.Text().count(QLatin1Char('\n')), 1) << errors.Text().toStdString();
+    EXPECT_TRUE(Boxes.empty());
+}
