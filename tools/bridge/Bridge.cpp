@@ -23,9 +23,6 @@ using std::chrono::steady_clock;
 constexpr const char* Online = "online";
 constexpr const char* Offline = "offline";
 
-// Reopening a lost line: 0.25 s at first, doubling to 2 s.
-constexpr double FirstReopenS = 0.25;
-constexpr double LastReopenS = 2;
 // The events kept while the broker is away; older ones are dropped and counted.
 constexpr std::size_t MaxQueuedEvents = 1000;
 // A change after a quiet second goes out at once; a burst within a second, at its end.
@@ -64,7 +61,7 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
     : FOptions(Options), FLog(Log), FApplication(Application),
       FTopics(Options.Prefix, Options.PanelId), FMqtt(MqttSettings(Options, FTopics)),
       FAssembler([this](const std::uint8_t* Frame) { FrameArrived(Frame); }),
-      FDecoder(LocaleDecimalSeparator()), FReopenDelay(FirstReopenS), FStopSignals([this] {
+      FDecoder(LocaleDecimalSeparator()), FReopen(ReopenPolicy), FStopSignals([this] {
           FLog.Event("stopping");
           Stop(0);
       }) {
@@ -193,7 +190,7 @@ void TBridge::SourceOpenFailed(const std::string& Problem) {
 
 void TBridge::SourceOpened() {
     FReopenFailing = false;
-    FReopenDelay = FirstReopenS;
+    FReopen.Reset();
     FLog.Event("line open: " + FSourceName);
     std::string line;
     AppendPortJson(line, Now(), "port opened", FSourceName);
@@ -203,8 +200,7 @@ void TBridge::SourceOpened() {
 }
 
 void TBridge::ScheduleReopen() {
-    FReopenTimer.start(Milliseconds(FReopenDelay));
-    FReopenDelay = std::min(FReopenDelay * 2, LastReopenS);
+    FReopenTimer.start(Milliseconds(FReopen.Next()));
 }
 
 void TBridge::ReceiveBytes(int Count) {
@@ -224,7 +220,7 @@ void TBridge::SourceLost() {
     SendEvents(line);
     SetOnline(false);
     PublishLink();
-    FReopenDelay = FirstReopenS;
+    FReopen.Reset();
     ScheduleReopen();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackOff.h"
 #include "BridgeLog.h"
 #include "BridgeOptions.h"
 #include "ByteSource.h"
@@ -34,12 +35,17 @@ class TConsoleApplication;
 // under PREFIX/ID/ (PanelTopics.h): the availability, the retained state object and items,
 // the timeline's events, the line's health, and Home Assistant's discovery.
 //
-// Unattended: a vanished device is opened again and again, a second or so apart, until it
-// is back (a /dev/serial/by-id/... name comes back with it); a lost broker is reconnected
-// to. Meanwhile the panel's events wait in a bounded queue; what is retained is published
-// again after every reconnect, so memory never grows with the length of an outage.
+// Unattended: a vanished device is opened again and again, after the delays of ReopenPolicy,
+// until it is back (a /dev/serial/by-id/... name comes back with it); a lost broker is
+// reconnected to (TMqttClient::RetryPolicy). Meanwhile the panel's events wait in a bounded queue;
+// what is retained is published again after every reconnect, so memory never grows with the length
+// of an outage.
 class TBridge {
 public:
+    // The delays between attempts to open the line again: 0.25 s doubling to 2 s, so that a
+    // replugged adapter is read again within two seconds. Not spread: a line is one panel's.
+    static constexpr TBackOff::TPolicy ReopenPolicy = {.FirstS = 0.25, .LastS = 2, .Spread = 0};
+
     // The options are complete (TBridgeCommandLine). Throws std::runtime_error when the
     // broker's settings cannot be used.
     TBridge(const TBridgeOptions& Options, const TBridgeLog& Log, TConsoleApplication& Application);
@@ -110,7 +116,7 @@ private:
     std::int64_t FDroppedEvents = 0; // since the last report
     std::int64_t FDroppedTotal = 0;
 
-    double FReopenDelay;
+    TBackOff FReopen;
     bool FReopenFailing = false;
     bool FBrokerFailing = false;
     std::optional<std::chrono::steady_clock::time_point> FLastStateAt;
