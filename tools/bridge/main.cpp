@@ -2,6 +2,7 @@
 
 #include "Bridge.h"
 #include "BridgeCommandLine.h"
+#include "BridgeHelp.h"
 #include "BridgeLog.h"
 #include "CommandLineConventions.h"
 #include "ConsoleApplication.h"
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
     const TBridgeCommandLine::TResult command = TBridgeCommandLine::Parse(argc, argv);
     switch (command.Action) {
     case TBridgeCommandLine::TAction::Help:
-        std::fputs(TBridgeCommandLine::Help(ProgramName).c_str(), stdout);
+        std::fputs(TBridgeHelp::Text(ProgramName).c_str(), stdout);
         return 0;
     case TBridgeCommandLine::TAction::Version:
         TCommandLineConventions::PrintVersion(ProgramName);

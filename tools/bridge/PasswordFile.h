@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The broker's password: the first line of a file (--password-file, what the service hands
+// over), or the environment variable Variable; never the command line, where other users see
+// it.
+class TPasswordFile {
+public:
+    static constexpr const char* Variable = "RXP4417_MQTT_PASSWORD";
+
+    // The first line of File, without its line end. Throws TOptionProblem.
+    static std::string Read(const std::string& File);
+};
