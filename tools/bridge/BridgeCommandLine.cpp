@@ -4,6 +4,7 @@
 #include "BridgeOptionChecks.h"
 #include "BridgeOptionTable.h"
 #include "BridgeOptionValues.h"
+#include "QuotedText.h"
 
 #include <algorithm>
 #include <getopt.h>
@@ -52,7 +53,7 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
             config = optarg;
             break;
         case ':':
-            result.Problem = std::string("option '") + given + "' needs a value";
+            result.Problem = "option " + TQuotedText::Of(given) + " needs a value";
             return result;
         case '?':
             if (optopt >= OptPort) {
@@ -62,7 +63,7 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
             } else if (optopt != 0) {
                 result.Problem = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
             } else {
-                result.Problem = std::string("unknown option '") + given + "'";
+                result.Problem = "unknown option " + TQuotedText::Of(given);
             }
             return result;
         default: {
@@ -74,7 +75,7 @@ TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Arg
         }
     }
     if (optind < Argc) {
-        result.Problem = std::string("unexpected argument '") + Argv[optind] + "'";
+        result.Problem = "unexpected argument " + TQuotedText::Of(Argv[optind]);
         return result;
     }
 

@@ -5,6 +5,8 @@
 #include "HomeAssistantDiscovery.h"
 #include "PanelTopics.h"
 #include "PasswordFile.h"
+#include "PlainText.h"
+#include "QuotedText.h"
 
 #include <mosquitto.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -48,14 +51,27 @@ void CheckReadable(const char* Option, const std::string& File) {
     ::close(descriptor);
 }
 
-// Text that goes to the broker: the library refuses what is not UTF-8 (a configuration file
-// written in another encoding) on every request, which no retry mends. The text itself is not
-// repeated, as it would not show.
-void CheckUtf8(const std::string& Option, const std::string& Value) {
+const char* const NotUtf8 = ": not UTF-8 text (is the configuration file in another encoding?)";
+
+// Text that goes to the broker as a topic, an identifier or a user name: the library refuses
+// what it does not take as UTF-8 (a configuration file written in another encoding, a control
+// character) on every request, which no retry mends.
+void CheckMqttText(const std::string& Option, const std::string& Value) {
     if (mosquitto_validate_utf8(Value.c_str(), static_cast<int>(Value.size())) ==
         MOSQ_ERR_MALFORMED_UTF8) {
-        throw TOptionProblem{"invalid --" + Option +
-                             ": not UTF-8 text (is the configuration file in another encoding?)"};
+        throw TOptionProblem{"invalid --" + Option + " " + TQuotedText::Of(Value) + NotUtf8};
+    }
+}
+
+// Text that goes into a JSON payload, which must be UTF-8.
+void CheckUtf8(const std::string& Option, std::string_view Value) {
+    for (std::size_t at = 0; at < Value.size();) {
+        const std::size_t length =
+            static_cast<unsigned char>(Value[at]) < 0x80 ? 1 : Utf8SequenceLength(Value.substr(at));
+        if (length == 0) {
+            throw TOptionProblem{"invalid --" + Option + " " + TQuotedText::Of(Value) + NotUtf8};
+        }
+        at += length;
     }
 }
 
@@ -100,11 +116,13 @@ void TBridgeOptionChecks::Complete(TBridgeOptions& Options, const TBrokerUrl::TG
     if (Options.ClientId.empty()) {
         Options.ClientId = "rxp4417-bridge-" + Options.PanelId;
     }
-    CheckUtf8("prefix", Options.Prefix);
-    CheckUtf8("discovery-prefix", Options.DiscoveryPrefix);
-    CheckUtf8("panel-id", Options.PanelId);
-    CheckUtf8("client-id", Options.ClientId);
-    CheckUtf8("username", Options.Username);
+    CheckMqttText("prefix", Options.Prefix);
+    CheckMqttText("discovery-prefix", Options.DiscoveryPrefix);
+    CheckMqttText("panel-id", Options.PanelId);
+    CheckMqttText("client-id", Options.ClientId);
+    CheckMqttText("username", Options.Username);
+    // Home Assistant is given it, as JSON text.
+    CheckUtf8("name", Options.Name);
     CheckTopic("prefix", TPanelTopics(Options.Prefix, Options.PanelId).State());
     CheckTopic("discovery-prefix", THomeAssistantDiscovery::StatusTopic(Options.DiscoveryPrefix));
     if (!Options.PasswordFile.empty()) {

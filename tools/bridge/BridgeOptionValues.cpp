@@ -2,6 +2,7 @@
 
 #include "HostPort.h"
 #include "PasswordFile.h"
+#include "QuotedText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +17,8 @@ constexpr double MaxSilenceSeconds = 86400;
 void CheckPrefix(const std::string& Option, const std::string& Value) {
     if (Value.empty() || Value.find_first_of("+#") != std::string::npos || Value.front() == '/' ||
         Value.back() == '/') {
-        throw TOptionProblem{"invalid --" + Option + " '" + Value +
-                             "': give topic levels without \"+\", \"#\" or an outer \"/\""};
+        throw TOptionProblem{"invalid --" + Option + " " + TQuotedText::Of(Value) +
+                             ": give topic levels without \"+\", \"#\" or an outer \"/\""};
     }
 }
 
@@ -28,7 +29,7 @@ bool ParseFlag(const std::string& Value) {
     if (Value == "false") {
         return false;
     }
-    throw TOptionProblem{"give true or false, not '" + Value + "'"};
+    throw TOptionProblem{"give true or false, not " + TQuotedText::Of(Value)};
 }
 
 } // namespace
@@ -49,7 +50,7 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
         break;
     case OptTcp:
         if (!THostPort::Split(Value, Options.TcpHost, Options.TcpPort, true)) {
-            throw TOptionProblem{"invalid --tcp '" + Value + "': give HOST:PORT"};
+            throw TOptionProblem{"invalid --tcp " + TQuotedText::Of(Value) + ": give HOST:PORT"};
         }
         break;
     case OptSilence: {
@@ -58,8 +59,8 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
         const double seconds = std::strtod(Value.c_str(), &end);
         if (Value.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) ||
             seconds <= 0 || seconds > MaxSilenceSeconds) {
-            throw TOptionProblem{"invalid --silence '" + Value +
-                                 "': give seconds above 0, at most 86400"};
+            throw TOptionProblem{"invalid --silence " + TQuotedText::Of(Value) +
+                                 ": give seconds above 0, at most 86400"};
         }
         Options.SilenceSeconds = seconds;
         break;
@@ -99,8 +100,8 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
     case OptPanelId:
         if (Value.empty() || Value.size() > MaxPanelIdLength ||
             !std::all_of(Value.begin(), Value.end(), IsIdCharacter)) {
-            throw TOptionProblem{"invalid --panel-id '" + Value +
-                                 "': give up to 64 letters, digits, \"_\" or \"-\""};
+            throw TOptionProblem{"invalid --panel-id " + TQuotedText::Of(Value) +
+                                 ": give up to 64 letters, digits, \"_\" or \"-\""};
         }
         Options.PanelId = Value;
         break;

@@ -3,6 +3,7 @@
 #include "BridgeOptionTable.h"
 #include "HostPort.h"
 #include "PasswordFile.h"
+#include "QuotedText.h"
 
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace {
 // What a message may repeat of the URL: none of it when it has an "@", before which a
 // password given by mistake would stand.
 std::string ShownUrl(const std::string& Url) {
-    return Url.find('@') == std::string::npos ? " '" + Url + "'" : std::string();
+    return Url.find('@') == std::string::npos ? " " + TQuotedText::Of(Url) : std::string();
 }
 
 } // namespace

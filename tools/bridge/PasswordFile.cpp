@@ -1,17 +1,15 @@
 #include "PasswordFile.h"
 
 #include "BridgeOptionTable.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "SmallFile.h"
+#include "SmallFileProblem.h"
 
 std::string TPasswordFile::Read(const std::string& File) {
-    std::ifstream input(File);
-    std::string password;
-    if (!input || (!std::getline(input, password) && !input.eof())) {
-        throw TOptionProblem{"cannot read the password file " + File + ": " + std::strerror(errno)};
+    const TSmallFile::TResult file = TSmallFile::Read(File, Limit);
+    if (file.Outcome != TSmallFile::TOutcome::Read) {
+        throw TOptionProblem{TSmallFileProblem::Say("the password file", File, file)};
     }
+    std::string password = file.Text.substr(0, file.Text.find('\n'));
     if (password.ends_with('\r')) {
         password.pop_back();
     }

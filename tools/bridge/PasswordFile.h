@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The broker's password: the first line of a file (--password-file, what the service hands
@@ -8,6 +9,8 @@
 class TPasswordFile {
 public:
     static constexpr const char* Variable = "RXP4417_MQTT_PASSWORD";
+    // MQTT carries a password of up to 65,535 bytes: with its line end, 64 KiB.
+    static constexpr std::size_t Limit = std::size_t{64} << 10;
 
     // The first line of File, without its line end. Throws TOptionProblem.
     static std::string Read(const std::string& File);
