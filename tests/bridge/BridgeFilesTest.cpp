@@ -114,12 +114,12 @@ long LargestChildKb() {
 // Runs the bridge on Arguments; it must end by itself, with status 2 and Problem.
 void ExpectRefused(const QStringList& Arguments, const std::string& Problem) {
     TLiveProgram bridge(Bridge, Arguments);
-    int status = bridge.Finish();
-    if (status == -1) {
+    const int status = bridge.Finish();
+    if (status == -1 && bridge.Pid() != 0) {
         ADD_FAILURE() << "still running: waits on what it was given";
         bridge.Signal(SIGTERM);
-        status = bridge.Finish();
-        EXPECT_NE(status, -1) << "and SIGTERM does not stop it";
+        bridge.Finish();
+        EXPECT_EQ(bridge.Pid(), 0) << "and SIGTERM does not stop it";
     }
     EXPECT_EQ(status, 2);
     EXPECT_EQ(bridge.Errors().toStdString(),
