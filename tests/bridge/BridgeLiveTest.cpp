@@ -712,7 +712,9 @@ TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
     const std::string scenario = Dir.Write(
         "pause.jsonl", R"({"clock": "2024-03-15T08:30:00", "clock_step_s": 1, "repeat": 3})"
                        "\n"
-                       R"({"delay_ms": 2500, "zone_alarm": [2], "repeat": 3})"
+                       R"({"delay_ms": 2500, "zone_alarm": [2]})"
+                       "\n"
+                       R"({"zone_alarm": [2], "repeat": 2})"
                        "\n");
     TSubscriber panel(Broker.Port(), Topic("t12", "#"));
     ASSERT_TRUE(panel.WaitSubscribed());

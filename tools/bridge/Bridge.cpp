@@ -72,6 +72,13 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
             FTopics);
     }
 
+    MakeSource();
+    WireSource();
+    WireBroker();
+    WireTimers();
+}
+
+void TBridge::MakeSource() {
     if (!FOptions.Port.empty()) {
         auto port = std::make_unique<TComPort>();
         // The window's line settings; nothing is ever sent.
@@ -79,22 +86,28 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         port->Events = evRxChar;
         port->Port = DevicePath(FOptions.Port);
         FSourceName = port->Port.toStdString();
-        port->OnDeviceLost = [this](QObject*) {
+        FSerial = port.get();
+        FSource = std::move(port);
+        return;
+    }
+    auto tcp = std::make_unique<TTcpSource>();
+    tcp->Host = QString::fromStdString(FOptions.TcpHost);
+    tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
+    FSourceName = tcp->Name().toStdString();
+    FTcp = tcp.get();
+    FSource = std::move(tcp);
+}
+
+void TBridge::WireSource() {
+    if (FSerial != nullptr) {
+        FSerial->OnDeviceLost = [this](QObject*) {
             FExpectLostReport = true;
             SourceLost();
         };
-        FSerial = port.get();
-        FSource = std::move(port);
     } else {
-        auto tcp = std::make_unique<TTcpSource>();
-        tcp->Host = QString::fromStdString(FOptions.TcpHost);
-        tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
-        FSourceName = tcp->Name().toStdString();
-        tcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
-        tcp->OnOpened = [this] { SourceOpened(); };
-        tcp->OnOpenFailed = [this](const std::string& Problem) { SourceOpenFailed(Problem); };
-        FTcp = tcp.get();
-        FSource = std::move(tcp);
+        FTcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
+        FTcp->OnOpened = [this] { SourceOpened(); };
+        FTcp->OnOpenFailed = [this](const std::string& Problem) { SourceOpenFailed(Problem); };
     }
     FSource->OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
     FApplication.OnEscaped = [this](const char* Message) {
@@ -104,7 +117,9 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         FLog.Failure(std::string("stopping on a failure: ") + Message);
         Stop(1);
     };
+}
 
+void TBridge::WireBroker() {
     FMqtt.OnConnected = [this] { BrokerConnected(); };
     FMqtt.OnConnectionLost = [this](const std::string& Reason, bool WasConnected) {
         BrokerLost(Reason, WasConnected);
@@ -123,7 +138,9 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         FLog.Detail("connecting to the broker again in " + std::to_string(Milliseconds(Seconds)) +
                     " ms");
     };
+}
 
+void TBridge::WireTimers() {
     const auto connectTimer = [](QTimer& Timer, auto Body) {
         QObject::connect(&Timer, &QTimer::timeout, [Body] { CatchAtQtBoundary(Body); });
     };

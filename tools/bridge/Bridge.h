@@ -58,6 +58,13 @@ public:
     int Run();
 
 private:
+    // The construction: the byte source for the options' line, then what each part's
+    // events call.
+    void MakeSource();
+    void WireSource();
+    void WireBroker();
+    void WireTimers();
+
     // The line.
     void OpenSource();
     void SourceOpened();
