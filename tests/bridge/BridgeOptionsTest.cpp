@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,7 +76,9 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
                                                              "name = Hall, the big one \n"
                                                              "no-discovery = true\n"
                                                              "silence = 2.5\r\n"
-                                                             "quiet\n");
+                                                             "quiet\n"
+                                                             "zone-name-3 = Front door\n"
+                                                             "group-name-2 = Склад\n");
     const TBridgeOptions options =
         Complete({"--config", config, "--port", "/dev/ttyUSB1", "--panel-id", "hall"});
     EXPECT_EQ(options.Port, "/dev/ttyUSB1");
@@ -84,6 +87,9 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
     EXPECT_FALSE(options.Discovery);
     EXPECT_DOUBLE_EQ(options.SilenceSeconds, 2.5);
     EXPECT_EQ(options.LogLevel, TBridgeOptions::TLogLevel::Quiet);
+    EXPECT_EQ(options.ZoneNames, (std::array<std::string, 6>{"Zone 1", "Zone 2", "Front door",
+                                                             "Zone 4", "Zone 5", "Zone 6"}));
+    EXPECT_EQ(options.GroupNames, (std::array<std::string, 2>{"Group 1", "Склад"}));
     EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
 }
 
@@ -220,6 +226,10 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         {{"--port", "p", "--mqtt", "mqtt://b", "--name", "Salle \xe0 manger"},
          "invalid --name 'Salle \\xe0 manger': " + notUtf8},
         {{"--port", "p", "--mqtt", "mqtt://b", "-q", "-v"}, "give --quiet or --verbose, not both"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--zone-name-6", ""}, "--zone-name-6 needs a name"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--group-name-1", "\xe0"},
+         "invalid --group-name-1 '\\xe0': " + notUtf8},
+        {{"--zone-name-7", "x"}, "unknown option '--zone-name-7'"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--password-file", password},
          "a password needs a user name: --username or mqtt://NAME@HOST"},
         {{"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", Dir.File("none")},

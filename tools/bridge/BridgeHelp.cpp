@@ -39,6 +39,9 @@ The topics:
   --discovery-prefix P  Home Assistant's discovery prefix (default
                         homeassistant)
   --no-discovery        publish no Home Assistant discovery
+  --zone-name-N NAME    zone N's name (N 1 to 6) in Home Assistant and in the
+                        values (default "Zone N")
+  --group-name-N NAME   group N's name (N 1 or 2; default "Group N")
 
 Other:
   --config FILE         options from FILE, one "key = value" a line, the keys

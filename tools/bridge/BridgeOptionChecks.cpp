@@ -121,8 +121,19 @@ void TBridgeOptionChecks::Complete(TBridgeOptions& Options, const TBrokerUrl::TG
     CheckMqttText("panel-id", Options.PanelId);
     CheckMqttText("client-id", Options.ClientId);
     CheckMqttText("username", Options.Username);
-    // Home Assistant is given it, as JSON text.
+    // Home Assistant is given the names, as JSON text.
     CheckUtf8("name", Options.Name);
+    const auto complete = [](auto& Names, const char* Option, const char* Default) {
+        for (std::size_t i = 0; i < Names.size(); ++i) {
+            const std::string number = std::to_string(i + 1);
+            if (Names[i].empty()) {
+                Names[i] = Default + number;
+            }
+            CheckUtf8(Option + number, Names[i]);
+        }
+    };
+    complete(Options.ZoneNames, "zone-name-", "Zone ");
+    complete(Options.GroupNames, "group-name-", "Group ");
     CheckTopic("prefix", TPanelTopics(Options.Prefix, Options.PanelId).State());
     CheckTopic("discovery-prefix", THomeAssistantDiscovery::StatusTopic(Options.DiscoveryPrefix));
     if (!Options.PasswordFile.empty()) {

@@ -22,6 +22,10 @@ enum TBridgeOption {
     OptName,
     OptDiscoveryPrefix,
     OptNoDiscovery,
+    OptZoneName1, // up to OptZoneName1 + 5
+    OptZoneName6 = OptZoneName1 + 5,
+    OptGroupName1,
+    OptGroupName2,
     OptConfig,
     OptQuiet,
     OptVerbose,

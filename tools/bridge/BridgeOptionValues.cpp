@@ -41,6 +41,18 @@ bool TBridgeOptionValues::IsIdCharacter(char Character) {
 
 void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
                                 TBridgeOptions& Options, TBrokerUrl::TGiven& Url) {
+    if (Option >= OptZoneName1 && Option <= OptGroupName2) {
+        if (Value.empty()) {
+            throw TOptionProblem{std::string("--") + TBridgeOptionTable::Of(Option).Name +
+                                 " needs a name"};
+        }
+        if (Option <= OptZoneName6) {
+            Options.ZoneNames[static_cast<std::size_t>(Option - OptZoneName1)] = Value;
+        } else {
+            Options.GroupNames[static_cast<std::size_t>(Option - OptGroupName1)] = Value;
+        }
+        return;
+    }
     switch (Option) {
     case OptPort:
         if (Value.empty()) {
@@ -129,6 +141,10 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
             Options.LogLevel = TBridgeOptions::TLogLevel::Verbose;
         }
         break;
+    case OptZoneName1:
+    case OptZoneName6:
+    case OptGroupName1:
+    case OptGroupName2:
     case OptConfig:
     case OptHelp:
     case OptVersion:

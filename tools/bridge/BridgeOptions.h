@@ -1,5 +1,8 @@
 #pragma once
 
+#include "StatusFields.h"
+
+#include <array>
 #include <optional>
 #include <string>
 
@@ -29,6 +32,10 @@ struct TBridgeOptions {
     std::string Prefix = "rxp4417";
     std::string DiscoveryPrefix = "homeassistant";
     bool Discovery = true;
+    // The zones and groups by name, in Home Assistant and in the values; "Zone N" and
+    // "Group N" once complete, where not named.
+    std::array<std::string, TStatusFields::ZONE_COUNT> ZoneNames;
+    std::array<std::string, 2> GroupNames;
 
     // Seconds without a frame after which the panel is offline.
     double SilenceSeconds = 5;
