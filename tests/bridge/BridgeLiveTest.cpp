@@ -86,6 +86,12 @@ QString ScenarioStream(const TTempDir& Dir, const std::string& Scenario,
     return stream;
 }
 
+// The state object without its values: the decoder's line, byte for byte.
+std::string StateTexts(const std::string& State) {
+    const std::size_t values = State.rfind(",\"values\":{");
+    return values == std::string::npos ? State : State.substr(0, values) + "}";
+}
+
 // A timeline line without its PC time.
 std::string WithoutPcTime(const std::string& Line) {
     static const QRegularExpression pcTime(QStringLiteral("^\\{\"pc_time\":\"[^\"]*\","));
@@ -251,7 +257,7 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     ASSERT_FALSE(simulator.FirstLine().isEmpty());
     TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t1"));
     ASSERT_TRUE(live.WaitFor([&](const TSubscriber& S) {
-        return S.Last(Topic("t1", "state")) == expected;
+        return StateTexts(S.Last(Topic("t1", "state")).value_or("")) == expected;
     })) << bridge.Errors().toStdString();
     EXPECT_EQ(simulator.Finish(), 0);
     ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost")));
@@ -260,12 +266,12 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     TSubscriber newcomer(Broker.Port(), Topic("t1", "#"));
     ASSERT_TRUE(newcomer.WaitSubscribed());
     ASSERT_TRUE(newcomer.Sync());
-    EXPECT_EQ(newcomer.Retained(Topic("t1", "state")), expected);
+    EXPECT_EQ(StateTexts(newcomer.Retained(Topic("t1", "state")).value_or("")), expected);
     const std::map<std::string, std::string> items = ItemTexts(expected);
     ASSERT_EQ(items.size(), 44u);
     EXPECT_EQ(items.at("zone/2/alarm"), "") << "the alarm was over at the end";
     EXPECT_EQ(items.at("temperature"), "");
-    std::set<std::string> expectedTopics = {"availability", "state", "link"};
+    std::set<std::string> expectedTopics = {"bridge", "availability", "state", "link"};
     for (const auto& [level, text] : items) {
         SCOPED_TRACE(level);
         EXPECT_EQ(newcomer.Retained(Topic("t1", level)).value_or(""), text);
@@ -275,12 +281,14 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     }
     std::set<std::string> retainedTopics;
     for (const TSubscriber::TMessage& message : newcomer.Messages()) {
-        if (message.Retained && !message.Payload.empty()) {
-            retainedTopics.insert(message.Topic.substr(Topic("t1", "").size()));
+        const std::string level = message.Topic.substr(Topic("t1", "").size());
+        if (message.Retained && !message.Payload.empty() && !level.starts_with("value/")) {
+            retainedTopics.insert(level);
         }
     }
     EXPECT_EQ(retainedTopics, expectedTopics) << "no stale topic stays behind";
     EXPECT_EQ(newcomer.Retained(Topic("t1", "availability")), "offline");
+    EXPECT_EQ(newcomer.Retained(Topic("t1", "bridge")), "online") << "the panel is gone, not it";
     const QJsonObject link = ParseObject(newcomer.Retained(Topic("t1", "link")).value_or(""));
     EXPECT_EQ(link[QStringLiteral("crc_errors")].toInt(-1), 0);
     EXPECT_EQ(link[QStringLiteral("unconfirmed")].toInt(-1), 0);
@@ -413,18 +421,20 @@ TEST_F(BridgeLive, DiscoveryCarriesWhatHomeAssistantNeedsAndComesAgainWhenItStar
         home.WaitFor([&](const TSubscriber& S) { return Configs(S).size() >= 2 * Entities; }));
 }
 
-// The availability seen by a subscriber when the bridge ends: by the last will when killed, by
-// its own word when stopped.
+// What a subscriber is left with when the bridge ends: the bridge offline, by the last will
+// when killed, by its own word when stopped; the panel offline by its word when stopped, and
+// as it last was when killed (Home Assistant's entities follow both).
 struct TEndCase {
     const char* Name;
     int Signal;
     int Exit; // -1: killed
+    const char* Panel;
 };
 
 class BridgeEnd : public BridgeLive, public testing::WithParamInterface<TEndCase> {};
 
 TEST_P(BridgeEnd, LeavesThePanelOffline) {
-    TSubscriber availability(Broker.Port(), Topic("t3", "availability"));
+    TSubscriber availability(Broker.Port(), Topic("t3", "#"));
     ASSERT_TRUE(availability.WaitSubscribed());
     TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
     ASSERT_FALSE(simulator.FirstLine().isEmpty());
@@ -432,18 +442,20 @@ TEST_P(BridgeEnd, LeavesThePanelOffline) {
     ASSERT_TRUE(availability.WaitFor([](const TSubscriber& S) {
         return S.Last(Topic("t3", "availability")) == "online";
     })) << bridge.Errors().toStdString();
+    ASSERT_EQ(availability.Last(Topic("t3", "bridge")), "online");
     bridge.Signal(GetParam().Signal);
     EXPECT_EQ(bridge.Finish(), GetParam().Exit);
     EXPECT_TRUE(availability.WaitFor(
-        [](const TSubscriber& S) { return S.Last(Topic("t3", "availability")) == "offline"; }));
+        [](const TSubscriber& S) { return S.Last(Topic("t3", "bridge")) == "offline"; }));
+    ASSERT_TRUE(availability.Sync());
+    EXPECT_EQ(availability.Last(Topic("t3", "availability")), GetParam().Panel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BridgeEnd,
-                         testing::Values(TEndCase{"killed_the_will_says_offline", SIGKILL, -1},
-                                         TEndCase{"stopped_it_says_offline_itself", SIGTERM, 0}),
-                         [](const testing::TestParamInfo<TEndCase>& Info) {
-                             return std::string(Info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, BridgeEnd,
+    testing::Values(TEndCase{"killed_the_will_says_offline", SIGKILL, -1, "online"},
+                    TEndCase{"stopped_it_says_offline_itself", SIGTERM, 0, "offline"}),
+    [](const testing::TestParamInfo<TEndCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(BridgeLive, AfterTheBrokerRestartsTheRetainedStateIsBack) {
     TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
@@ -547,7 +559,7 @@ TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce)
     TLiveProgram bridge(Bridge, BridgeOn(feed, "t11"));
     ASSERT_TRUE(SawLineLost(panel, "t11")) << bridge.Errors().toStdString();
     ASSERT_TRUE(panel.WaitFor([&](const TSubscriber& S) {
-        return S.Last(Topic("t11", "state")) == frames.back();
+        return StateTexts(S.Last(Topic("t11", "state")).value_or("")) == frames.back();
     })) << "the burst's end";
     const std::vector<std::string> states = panel.Payloads(Topic("t11", "state"));
     EXPECT_LE(states.size(), 3u) << "the first change at once, the rest of the burst at its end";

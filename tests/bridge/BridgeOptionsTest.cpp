@@ -87,9 +87,9 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
     EXPECT_FALSE(options.Discovery);
     EXPECT_DOUBLE_EQ(options.SilenceSeconds, 2.5);
     EXPECT_EQ(options.LogLevel, TBridgeOptions::TLogLevel::Quiet);
-    EXPECT_EQ(options.ZoneNames, (std::array<std::string, 6>{"Zone 1", "Zone 2", "Front door",
+    EXPECT_EQ(options.Names.Zones, (std::array<std::string, 6>{"Zone 1", "Zone 2", "Front door",
                                                              "Zone 4", "Zone 5", "Zone 6"}));
-    EXPECT_EQ(options.GroupNames, (std::array<std::string, 2>{"Group 1", "Склад"}));
+    EXPECT_EQ(options.Names.Groups, (std::array<std::string, 2>{"Group 1", "Склад"}));
     EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
 }
 

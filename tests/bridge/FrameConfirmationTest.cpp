@@ -139,9 +139,9 @@ TEST_P(FrameConfirmationRule, PublishesWhatTheLineVouchesFor) {
             confirmation.Drop();
         }
         std::vector<std::string> published;
-        const TStatusTexts texts = decoder.Decode(frame.Fields.ToFrame().data());
-        for (const TStatusTexts& out : confirmation.Add(frame.Fields, texts, frame.AfterDiscard)) {
-            published.push_back(out.Time);
+        const TPanelFrame panel = {frame.Fields, decoder.Decode(frame.Fields.ToFrame().data())};
+        for (const TPanelFrame& out : confirmation.Add(panel, frame.AfterDiscard)) {
+            published.push_back(out.Texts.Time);
         }
         EXPECT_EQ(published, frame.Published);
     }

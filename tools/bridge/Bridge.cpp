@@ -5,6 +5,7 @@
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
 #include "FailureHandler.h"
+#include "PanelEvents.h"
 #include "PcTime.h"
 #include "PortDiagnosis.h"
 #include "StatusFields.h"
@@ -25,7 +26,9 @@ constexpr const char* Offline = "offline";
 
 // The events kept while the broker is away; older ones are dropped and counted.
 constexpr std::size_t MaxQueuedEvents = 1000;
-// A change after a quiet second goes out at once; a burst within a second, at its end.
+// A change after a quiet second goes out at once; a burst within a second, at its end. The
+// same for the line's health, which also goes out every LinkIntervalMs, its time since the
+// last frame with it.
 constexpr auto StateInterval = std::chrono::seconds(1);
 constexpr int LinkIntervalMs = 10'000;
 constexpr int StopTimeoutMs = 2000;
@@ -49,7 +52,7 @@ TMqttClient::TSettings MqttSettings(const TBridgeOptions& Options, const TPanelT
     settings.CaFile = Options.CaFile;
     settings.CertFile = Options.CertFile;
     settings.KeyFile = Options.KeyFile;
-    settings.WillTopic = Topics.Availability();
+    settings.WillTopic = Topics.Bridge();
     settings.WillPayload = Offline;
     return settings;
 }
@@ -154,6 +157,9 @@ void TBridge::WireTimers() {
     connectTimer(FStateTimer, [this] { PublishState(); });
     FLinkTimer.setInterval(LinkIntervalMs);
     connectTimer(FLinkTimer, [this] { PublishLink(); });
+    FLinkChangeTimer.setSingleShot(true);
+    FLinkChangeTimer.setTimerType(Qt::PreciseTimer);
+    connectTimer(FLinkChangeTimer, [this] { PublishLink(); });
 }
 
 TBridge::~TBridge() {
@@ -225,6 +231,7 @@ void TBridge::ReceiveBytes(int Count) {
     const int got = FSource->ReadBytes(FBuffer.data(), Count);
     if (got > 0) {
         FAssembler.ProcessBytes(FBuffer.data(), static_cast<std::size_t>(got));
+        NoteLink();
     }
 }
 
@@ -242,23 +249,27 @@ void TBridge::SourceLost() {
 }
 
 void TBridge::FrameArrived(const std::uint8_t* Frame) {
-    TStatusTexts texts;
-    FDecoder.Decode(Frame, texts);
-    for (const TStatusTexts& published :
-         FConfirmation.Add(TStatusFields::Parse(Frame), texts, FAssembler.FollowedDiscard())) {
+    TPanelFrame frame = {TStatusFields::Parse(Frame), {}};
+    FDecoder.Decode(Frame, frame.Texts);
+    for (const TPanelFrame& published : FConfirmation.Add(frame, FAssembler.FollowedDiscard())) {
         PublishFrame(published);
     }
+    NoteLink();
 }
 
-void TBridge::PublishFrame(const TStatusTexts& Texts) {
+void TBridge::PublishFrame(const TPanelFrame& Frame) {
     FLastFrameAt = steady_clock::now();
     FSilenceTimer.start();
     std::string lines;
     const std::vector<TStatusChanges::TChange>& changes =
-        FTimeline.AddFrame(Texts, LinkCounts(), lines);
-    SendEvents(lines);
-    FTexts = Texts;
-    FHaveTexts = true;
+        FTimeline.AddFrame(Frame.Texts, LinkCounts(), lines);
+    const TPanelValues values(Frame.Fields, Frame.Texts, FOptions.Names);
+    // The first frame is the state the bridge found, not a happening.
+    SendEvents(lines,
+               FValues ? TPanelEvents::Between(*FValues, values, Frame.Texts, FOptions.Names, Now())
+                       : std::vector<std::string>());
+    const std::optional<TPanelValues> before = std::exchange(FValues, values);
+    FTexts = Frame.Texts;
     if (!FOnline) {
         // Back, or here for the first time: the whole state again, then the availability.
         PublishItems();
@@ -269,7 +280,16 @@ void TBridge::PublishFrame(const TStatusTexts& Texts) {
     for (const TStatusChanges::TChange& change : changes) {
         FMqtt.Publish(FTopics.Item(change.Index), change.New, true);
     }
-    if (!changes.empty()) {
+    bool valuesChanged = false;
+    const std::vector<TPanelValues::TItem>& items = FValues->Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (before && items[i] == before->Items()[i]) {
+            continue;
+        }
+        FMqtt.Publish(FTopics.Value(items[i].Level), items[i].Payload, true);
+        valuesChanged = true;
+    }
+    if (!changes.empty() || valuesChanged) {
         ScheduleState();
     }
 }
@@ -300,6 +320,26 @@ void TBridge::SetOnline(bool Online) {
 
 TLinkCounts TBridge::LinkCounts() const {
     return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
+}
+
+TBridge::TLinkTotals TBridge::LinkTotals() const {
+    return {LinkCounts(), FConfirmation.UnconfirmedCount(), FDroppedTotal};
+}
+
+void TBridge::NoteLink() {
+    if (FLinkPublished && LinkTotals() == *FLinkPublished) {
+        return;
+    }
+    if (!FMqtt.Connected() || FLinkChangeTimer.isActive()) {
+        return; // the reconnect or the end of the second publishes it
+    }
+    const auto now = steady_clock::now();
+    if (!FLinkPublishedAt || now - *FLinkPublishedAt >= StateInterval) {
+        PublishLink();
+        return;
+    }
+    FLinkChangeTimer.start(
+        std::chrono::ceil<std::chrono::milliseconds>(StateInterval - (now - *FLinkPublishedAt)));
 }
 
 // The broker.
@@ -336,22 +376,28 @@ void TBridge::MessageArrived(const std::string& Topic, std::string_view Payload)
 }
 
 void TBridge::PublishRetained() {
+    // First, so that Home Assistant never sees the entities without the bridge's word.
+    FMqtt.Publish(FTopics.Bridge(), Online, true);
     for (const THomeAssistantDiscovery::TConfig& config : FDiscovery) {
         FMqtt.Publish(config.Topic, config.Payload, true);
     }
-    if (FHaveTexts) {
+    if (FValues) {
         PublishItems();
         FStateTimer.stop();
         PublishState();
     }
+    FLinkChangeTimer.stop();
     PublishLink();
     PublishAvailability();
 }
 
 void TBridge::PublishItems() {
-    const TStatusChanges::TValues& values = FTimeline.Values();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        FMqtt.Publish(FTopics.Item(i), values[i], true);
+    const TStatusChanges::TValues& texts = FTimeline.Values();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        FMqtt.Publish(FTopics.Item(i), texts[i], true);
+    }
+    for (const TPanelValues::TItem& item : FValues->Items()) {
+        FMqtt.Publish(FTopics.Value(item.Level), item.Payload, true);
     }
 }
 
@@ -369,24 +415,28 @@ void TBridge::ScheduleState() {
 }
 
 void TBridge::PublishState() {
-    if (!FHaveTexts) {
+    if (!FValues) {
         return;
     }
+    // The decoder's object, its texts and keys unchanged, with the values after them.
     std::string json;
     AppendStatusJson(json, FTexts);
-    json.pop_back(); // the line end
+    json.resize(json.size() - 2); // the closing brace and the line end
+    json += ",\"values\":";
+    json += FValues->Json();
+    json += '}';
     if (FMqtt.Publish(FTopics.State(), json, true)) {
         FLastStateAt = steady_clock::now();
     }
 }
 
 void TBridge::PublishLink() {
-    const TLinkCounts counts = LinkCounts();
-    std::string json = "{\"crc_errors\":" + std::to_string(counts.CrcErrors) +
-                       ",\"resyncs\":" + std::to_string(counts.Resyncs) +
-                       ",\"skipped\":" + std::to_string(counts.Skipped) +
-                       ",\"unconfirmed\":" + std::to_string(FConfirmation.UnconfirmedCount()) +
-                       ",\"events_dropped\":" + std::to_string(FDroppedTotal) +
+    const TLinkTotals totals = LinkTotals();
+    std::string json = "{\"crc_errors\":" + std::to_string(totals.Line.CrcErrors) +
+                       ",\"resyncs\":" + std::to_string(totals.Line.Resyncs) +
+                       ",\"skipped\":" + std::to_string(totals.Line.Skipped) +
+                       ",\"unconfirmed\":" + std::to_string(totals.Unconfirmed) +
+                       ",\"events_dropped\":" + std::to_string(totals.EventsDropped) +
                        ",\"since_frame_s\":";
     if (FLastFrameAt) {
         AppendSeconds(json,
@@ -395,33 +445,52 @@ void TBridge::PublishLink() {
         json += "null";
     }
     json += '}';
-    FMqtt.Publish(FTopics.Link(), json, true);
+    if (FMqtt.Publish(FTopics.Link(), json, true)) {
+        FLinkPublished = totals;
+        FLinkPublishedAt = steady_clock::now();
+    }
 }
 
 void TBridge::PublishAvailability() {
     FMqtt.Publish(FTopics.Availability(), FOnline ? Online : Offline, true);
 }
 
-void TBridge::SendEvents(const std::string& Lines) {
+void TBridge::SendEvents(const std::string& Lines, std::vector<std::string> Happenings) {
     std::size_t start = 0;
     while (start < Lines.size()) {
         const std::size_t end = Lines.find('\n', start);
-        SendEvent(Lines.substr(start, end - start));
+        std::string line = Lines.substr(start, end - start);
+        // A frame's changes are its values' happenings; any other line is one of its own.
+        std::vector<std::string> happenings = line.find("\"changes\":") != std::string::npos
+                                                  ? std::move(Happenings)
+                                                  : TPanelEvents::OfLine(line);
+        SendEvent({std::move(line), std::move(happenings)});
         start = end == std::string::npos ? Lines.size() : end + 1;
     }
 }
 
-void TBridge::SendEvent(std::string Line) {
-    if (FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), Line, false)) {
-        FLog.Detail("event: " + Line);
+void TBridge::SendEvent(TEvent Event) {
+    if (FQueuedEvents.empty() && PublishEvent(Event)) {
         return;
     }
     if (FQueuedEvents.size() == MaxQueuedEvents) {
         FQueuedEvents.pop_front();
         ++FDroppedEvents;
         ++FDroppedTotal;
+        NoteLink();
     }
-    FQueuedEvents.push_back(std::move(Line));
+    FQueuedEvents.push_back(std::move(Event));
+}
+
+bool TBridge::PublishEvent(const TEvent& Event) {
+    if (!FMqtt.Publish(FTopics.Event(), Event.Line, false)) {
+        return false;
+    }
+    FLog.Detail("event: " + Event.Line);
+    for (const std::string& happening : Event.Happenings) {
+        FMqtt.Publish(FTopics.Timeline(), happening, false);
+    }
+    return true;
 }
 
 void TBridge::FlushEvents() {
@@ -429,7 +498,7 @@ void TBridge::FlushEvents() {
         FLog.Detail("passing on " + std::to_string(FQueuedEvents.size()) +
                     " events kept while the broker was away");
     }
-    while (!FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), FQueuedEvents.front(), false)) {
+    while (!FQueuedEvents.empty() && PublishEvent(FQueuedEvents.front())) {
         FQueuedEvents.pop_front();
     }
     if (FDroppedEvents > 0 && FMqtt.Connected()) {
@@ -438,7 +507,8 @@ void TBridge::FlushEvents() {
         std::string line;
         AppendDroppedJson(line, Now(), FDroppedEvents);
         line.pop_back();
-        if (FMqtt.Publish(FTopics.Event(), line, false)) {
+        std::vector<std::string> happenings = TPanelEvents::OfLine(line);
+        if (PublishEvent({std::move(line), std::move(happenings)})) {
             FDroppedEvents = 0;
         }
     }
@@ -450,7 +520,8 @@ void TBridge::Stop(int Status) {
     }
     FStopping = true;
     FStatus = Status;
-    for (QTimer* timer : {&FReopenTimer, &FSilenceTimer, &FStateTimer, &FLinkTimer}) {
+    for (QTimer* timer :
+         {&FReopenTimer, &FSilenceTimer, &FStateTimer, &FLinkTimer, &FLinkChangeTimer}) {
         timer->stop();
     }
     FSource->SetConnected(false);
@@ -459,5 +530,6 @@ void TBridge::Stop(int Status) {
         FOnline = false;
         PublishAvailability();
     }
+    FMqtt.Publish(FTopics.Bridge(), Offline, true);
     FMqtt.Stop(StopTimeoutMs, [this] { FLoop.quit(); });
 }

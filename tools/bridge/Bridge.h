@@ -9,6 +9,7 @@
 #include "HomeAssistantDiscovery.h"
 #include "MqttClient.h"
 #include "PanelTopics.h"
+#include "PanelValues.h"
 #include "StatusDecoder.h"
 #include "StatusTexts.h"
 #include "StopSignals.h"
@@ -73,10 +74,21 @@ private:
     void ReceiveBytes(int Count);
     void SourceLost();
     void FrameArrived(const std::uint8_t* Frame);
-    void PublishFrame(const TStatusTexts& Texts);
+    void PublishFrame(const TPanelFrame& Frame);
     void Silence();
     void SetOnline(bool Online);
     TLinkCounts LinkCounts() const;
+    // The line's health as the link topic gives it: totals since the start.
+    struct TLinkTotals {
+        TLinkCounts Line;
+        std::int64_t Unconfirmed = 0;
+        std::int64_t EventsDropped = 0;
+
+        bool operator==(const TLinkTotals&) const = default;
+    };
+    TLinkTotals LinkTotals() const;
+    // A count of the line's health may have moved: the link goes out, within a second.
+    void NoteLink();
 
     // The broker.
     void BrokerConnected();
@@ -88,9 +100,16 @@ private:
     void PublishState();
     void PublishLink();
     void PublishAvailability();
-    // Lines of the timeline, each a message of its own; kept while the broker is away.
-    void SendEvents(const std::string& Lines);
-    void SendEvent(std::string Line);
+    // A line of the timeline, a message of its own, and its happenings; kept while the broker
+    // is away.
+    struct TEvent {
+        std::string Line;
+        std::vector<std::string> Happenings;
+    };
+    // Lines: the timeline's; Happenings: those of the frame whose changes they hold.
+    void SendEvents(const std::string& Lines, std::vector<std::string> Happenings = {});
+    void SendEvent(TEvent Event);
+    bool PublishEvent(const TEvent& Event);
     void FlushEvents();
 
     void Stop(int Status);
@@ -114,12 +133,13 @@ private:
     TFrameConfirmation FConfirmation;
     TTimeline FTimeline;
     std::vector<std::uint8_t> FBuffer;
-    TStatusTexts FTexts; // the frame published last
-    bool FHaveTexts = false;
+    // The frame published last: its texts and values.
+    TStatusTexts FTexts;
+    std::optional<TPanelValues> FValues;
     bool FOnline = false;
     std::optional<std::chrono::steady_clock::time_point> FLastFrameAt;
 
-    std::deque<std::string> FQueuedEvents;
+    std::deque<TEvent> FQueuedEvents;
     std::int64_t FDroppedEvents = 0; // since the last report
     std::int64_t FDroppedTotal = 0;
 
@@ -127,11 +147,14 @@ private:
     bool FReopenFailing = false;
     bool FBrokerFailing = false;
     std::optional<std::chrono::steady_clock::time_point> FLastStateAt;
+    std::optional<TLinkTotals> FLinkPublished;
+    std::optional<std::chrono::steady_clock::time_point> FLinkPublishedAt;
 
     QTimer FReopenTimer;
     QTimer FSilenceTimer;
     QTimer FStateTimer;
     QTimer FLinkTimer;
+    QTimer FLinkChangeTimer;
     TStopSignals FStopSignals;
     QEventLoop FLoop;
     bool FStopping = false;

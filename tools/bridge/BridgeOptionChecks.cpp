@@ -132,8 +132,8 @@ void TBridgeOptionChecks::Complete(TBridgeOptions& Options, const TBrokerUrl::TG
             CheckUtf8(Option + number, Names[i]);
         }
     };
-    complete(Options.ZoneNames, "zone-name-", "Zone ");
-    complete(Options.GroupNames, "group-name-", "Group ");
+    complete(Options.Names.Zones, "zone-name-", "Zone ");
+    complete(Options.Names.Groups, "group-name-", "Group ");
     CheckTopic("prefix", TPanelTopics(Options.Prefix, Options.PanelId).State());
     CheckTopic("discovery-prefix", THomeAssistantDiscovery::StatusTopic(Options.DiscoveryPrefix));
     if (!Options.PasswordFile.empty()) {

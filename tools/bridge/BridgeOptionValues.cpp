@@ -47,9 +47,9 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
                                  " needs a name"};
         }
         if (Option <= OptZoneName6) {
-            Options.ZoneNames[static_cast<std::size_t>(Option - OptZoneName1)] = Value;
+            Options.Names.Zones[static_cast<std::size_t>(Option - OptZoneName1)] = Value;
         } else {
-            Options.GroupNames[static_cast<std::size_t>(Option - OptGroupName1)] = Value;
+            Options.Names.Groups[static_cast<std::size_t>(Option - OptGroupName1)] = Value;
         }
         return;
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "StatusFields.h"
+#include "PanelNames.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -32,10 +31,8 @@ struct TBridgeOptions {
     std::string Prefix = "rxp4417";
     std::string DiscoveryPrefix = "homeassistant";
     bool Discovery = true;
-    // The zones and groups by name, in Home Assistant and in the values; "Zone N" and
-    // "Group N" once complete, where not named.
-    std::array<std::string, TStatusFields::ZONE_COUNT> ZoneNames;
-    std::array<std::string, 2> GroupNames;
+    // "Zone N" and "Group N" once complete, where not named.
+    TPanelNames Names;
 
     // Seconds without a frame after which the panel is offline.
     double SilenceSeconds = 5;
