@@ -88,7 +88,7 @@ QString ScenarioStream(const TTempDir& Dir, const std::string& Scenario,
 
 // The state object without its values: the decoder's line, byte for byte.
 std::string StateTexts(const std::string& State) {
-    const std::size_t values = State.rfind(",\"values\":{");
+    const std::size_t values = State.rfind(",\"value\":{");
     return values == std::string::npos ? State : State.substr(0, values) + "}";
 }
 

@@ -9,7 +9,6 @@
 #include "PcTime.h"
 #include "PortDiagnosis.h"
 #include "StatusFields.h"
-#include "StatusJson.h"
 #include "TcpSource.h"
 #include "TimelineJson.h"
 
@@ -69,10 +68,13 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
           Stop(0);
       }) {
     if (FOptions.Discovery) {
-        FDiscovery = THomeAssistantDiscovery::Configs(
-            {FOptions.DiscoveryPrefix, FOptions.PanelId, FOptions.Name,
-             std::string("rxp4417-bridge ") + RXP4417_VERSION},
-            FTopics);
+        FDiscovery = THomeAssistantDiscovery::Configs({.DiscoveryPrefix = FOptions.DiscoveryPrefix,
+                                                       .PanelId = FOptions.PanelId,
+                                                       .Name = FOptions.Name,
+                                                       .Manufacturer = FOptions.Manufacturer,
+                                                       .SoftwareVersion = RXP4417_VERSION,
+                                                       .Names = FOptions.Names},
+                                                      FTopics);
     }
 
     MakeSource();
@@ -322,12 +324,17 @@ TLinkCounts TBridge::LinkCounts() const {
     return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
 }
 
-TBridge::TLinkTotals TBridge::LinkTotals() const {
-    return {LinkCounts(), FConfirmation.UnconfirmedCount(), FDroppedTotal};
+TLinkHealth TBridge::LinkHealth() const {
+    TLinkHealth health = {LinkCounts(), FConfirmation.UnconfirmedCount(), FDroppedTotal, {}};
+    if (FLastFrameAt) {
+        health.SinceFrameS =
+            std::chrono::duration<double>(steady_clock::now() - *FLastFrameAt).count();
+    }
+    return health;
 }
 
 void TBridge::NoteLink() {
-    if (FLinkPublished && LinkTotals() == *FLinkPublished) {
+    if (FLinkPublished && !LinkHealth().CountsDiffer(*FLinkPublished)) {
         return;
     }
     if (!FMqtt.Connected() || FLinkChangeTimer.isActive()) {
@@ -418,35 +425,16 @@ void TBridge::PublishState() {
     if (!FValues) {
         return;
     }
-    // The decoder's object, its texts and keys unchanged, with the values after them.
-    std::string json;
-    AppendStatusJson(json, FTexts);
-    json.resize(json.size() - 2); // the closing brace and the line end
-    json += ",\"values\":";
-    json += FValues->Json();
-    json += '}';
+    const std::string json = FValues->StateJson(FTexts);
     if (FMqtt.Publish(FTopics.State(), json, true)) {
         FLastStateAt = steady_clock::now();
     }
 }
 
 void TBridge::PublishLink() {
-    const TLinkTotals totals = LinkTotals();
-    std::string json = "{\"crc_errors\":" + std::to_string(totals.Line.CrcErrors) +
-                       ",\"resyncs\":" + std::to_string(totals.Line.Resyncs) +
-                       ",\"skipped\":" + std::to_string(totals.Line.Skipped) +
-                       ",\"unconfirmed\":" + std::to_string(totals.Unconfirmed) +
-                       ",\"events_dropped\":" + std::to_string(totals.EventsDropped) +
-                       ",\"since_frame_s\":";
-    if (FLastFrameAt) {
-        AppendSeconds(json,
-                      std::chrono::duration<double>(steady_clock::now() - *FLastFrameAt).count());
-    } else {
-        json += "null";
-    }
-    json += '}';
-    if (FMqtt.Publish(FTopics.Link(), json, true)) {
-        FLinkPublished = totals;
+    const TLinkHealth health = LinkHealth();
+    if (FMqtt.Publish(FTopics.Link(), health.Json(), true)) {
+        FLinkPublished = health;
         FLinkPublishedAt = steady_clock::now();
     }
 }

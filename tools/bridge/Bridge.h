@@ -7,6 +7,7 @@
 #include "FrameAssembler.h"
 #include "FrameConfirmation.h"
 #include "HomeAssistantDiscovery.h"
+#include "LinkHealth.h"
 #include "MqttClient.h"
 #include "PanelTopics.h"
 #include "PanelValues.h"
@@ -78,15 +79,7 @@ private:
     void Silence();
     void SetOnline(bool Online);
     TLinkCounts LinkCounts() const;
-    // The line's health as the link topic gives it: totals since the start.
-    struct TLinkTotals {
-        TLinkCounts Line;
-        std::int64_t Unconfirmed = 0;
-        std::int64_t EventsDropped = 0;
-
-        bool operator==(const TLinkTotals&) const = default;
-    };
-    TLinkTotals LinkTotals() const;
+    TLinkHealth LinkHealth() const;
     // A count of the line's health may have moved: the link goes out, within a second.
     void NoteLink();
 
@@ -147,7 +140,7 @@ private:
     bool FReopenFailing = false;
     bool FBrokerFailing = false;
     std::optional<std::chrono::steady_clock::time_point> FLastStateAt;
-    std::optional<TLinkTotals> FLinkPublished;
+    std::optional<TLinkHealth> FLinkPublished;
     std::optional<std::chrono::steady_clock::time_point> FLinkPublishedAt;
 
     QTimer FReopenTimer;

@@ -36,6 +36,8 @@ The topics:
   --prefix PREFIX       topics under PREFIX/ID/ (default rxp4417)
   --name NAME           the panel's name in Home Assistant (default
                         "RXP4417 ID")
+  --manufacturer NAME   the panel's maker, as Home Assistant shows it (default:
+                        none)
   --discovery-prefix P  Home Assistant's discovery prefix (default
                         homeassistant)
   --no-discovery        publish no Home Assistant discovery

@@ -123,6 +123,7 @@ void TBridgeOptionChecks::Complete(TBridgeOptions& Options, const TBrokerUrl::TG
     CheckMqttText("username", Options.Username);
     // Home Assistant is given the names, as JSON text.
     CheckUtf8("name", Options.Name);
+    CheckUtf8("manufacturer", Options.Manufacturer);
     const auto complete = [](auto& Names, const char* Option, const char* Default) {
         for (std::size_t i = 0; i < Names.size(); ++i) {
             const std::string number = std::to_string(i + 1);

@@ -17,6 +17,7 @@ constexpr TOptionName OptionNames[] = {
     {OptPanelId, "panel-id", true},
     {OptPrefix, "prefix", true},
     {OptName, "name", true},
+    {OptManufacturer, "manufacturer", true},
     {OptDiscoveryPrefix, "discovery-prefix", true},
     {OptNoDiscovery, "no-discovery", false},
     {OptZoneName1, "zone-name-1", true},

@@ -20,6 +20,7 @@ enum TBridgeOption {
     OptPanelId,
     OptPrefix,
     OptName,
+    OptManufacturer,
     OptDiscoveryPrefix,
     OptNoDiscovery,
     OptZoneName1, // up to OptZoneName1 + 5

@@ -124,6 +124,9 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
     case OptName:
         Options.Name = Value;
         break;
+    case OptManufacturer:
+        Options.Manufacturer = Value;
+        break;
     case OptDiscoveryPrefix:
         CheckPrefix("discovery-prefix", Value);
         Options.DiscoveryPrefix = Value;

@@ -27,7 +27,8 @@ struct TBridgeOptions {
 
     // The topics.
     std::string PanelId;
-    std::string Name; // the panel's name in Home Assistant
+    std::string Name;         // the panel's name in Home Assistant
+    std::string Manufacturer; // its maker's, there; empty: not said
     std::string Prefix = "rxp4417";
     std::string DiscoveryPrefix = "homeassistant";
     bool Discovery = true;

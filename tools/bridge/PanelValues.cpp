@@ -1,6 +1,7 @@
 #include "PanelValues.h"
 
 #include "StatusCodes.h"
+#include "StatusJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,4 +170,11 @@ TPanelValues::TPanelValues(const TStatusFields& Fields, const TStatusTexts& Text
 
 std::string TPanelValues::Json() const {
     return QJsonDocument(FObject).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string TPanelValues::StateJson(const TStatusTexts& Texts) const {
+    std::string json;
+    AppendStatusJson(json, Texts);
+    json.resize(json.size() - 2); // the closing brace and the line end
+    return json + ",\"value\":" + Json() + '}';
 }

@@ -45,6 +45,10 @@ public:
     const QJsonObject& Object() const { return FObject; }
     // The object as JSON text.
     std::string Json() const;
+    // The state topic's object: the decoder's object of Texts (StatusJson.h), its keys and
+    // texts unchanged, with these values after them as "value" ("values" would stand for a
+    // dictionary's method in a template: value_json.values is no member).
+    std::string StateJson(const TStatusTexts& Texts) const;
     const std::vector<TItem>& Items() const { return FItems; }
 
     // The balance text's number and the currency after it: "118,95р" is 118.95 and "р"; false
