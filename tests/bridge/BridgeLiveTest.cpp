@@ -1010,10 +1010,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCredentialsCase{"right_from_the_environment", false, Password, true, 0,
                                      "connected to the broker 127.0.0.1:"},
                     TCredentialsCase{
-                        "wrong_password", false, "not-the-password", false, 1,
+                        "wrong_password", false, "not-the-password", false, 3,
                         "the broker refused the connection as not authorised: a wrong user "
                         "name or password"},
-                    TCredentialsCase{"authority_that_signed_nothing", true, Password, false, 1,
+                    TCredentialsCase{"authority_that_signed_nothing", true, Password, false, 4,
                                      "TLS failed: OpenSSL Error[0]: error:0A000086:SSL "
                                      "routines::certificate verify failed"}),
     [](const testing::TestParamInfo<TCredentialsCase>& Info) {

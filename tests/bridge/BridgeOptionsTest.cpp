@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* PasswordVariable = "RXP4417_MQTT_PASSWORD";
@@ -88,7 +90,7 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
     EXPECT_DOUBLE_EQ(options.SilenceSeconds, 2.5);
     EXPECT_EQ(options.LogLevel, TBridgeOptions::TLogLevel::Quiet);
     EXPECT_EQ(options.Names.Zones, (std::array<std::string, 6>{"Zone 1", "Zone 2", "Front door",
-                                                             "Zone 4", "Zone 5", "Zone 6"}));
+                                                               "Zone 4", "Zone 5", "Zone 6"}));
     EXPECT_EQ(options.Names.Groups, (std::array<std::string, 2>{"Group 1", "Склад"}));
     EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
 }
@@ -162,6 +164,32 @@ TEST_F(BridgeOptions, ThePasswordComesFromItsFileOrTheEnvironmentOnly) {
     EXPECT_FALSE(
         Complete({"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", empty}).Password)
         << "an empty file for a broker without passwords";
+}
+
+TEST_F(BridgeOptions, APasswordFileOthersMayReadIsWarnedOf) {
+    const std::string file = Dir.Write("password", "s3cret\n");
+    const std::vector<std::string> arguments = {"--port",          "p", "--mqtt", "mqtt://u@b",
+                                                "--password-file", file};
+    const struct {
+        mode_t Mode;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {0600, {}},
+        {0400, {}},
+        {0640,
+         {"warning: other users can read the password file " + file + " (mode 0640): chmod 0600 " +
+          file}},
+        {0604,
+         {"warning: other users can read the password file " + file + " (mode 0604): chmod 0600 " +
+          file}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Mode);
+        ASSERT_EQ(::chmod(file.c_str(), row.Mode), 0);
+        const TBridgeOptions options = Complete(arguments);
+        EXPECT_EQ(options.Password, "s3cret");
+        EXPECT_EQ(options.Warnings, row.Warnings);
+    }
 }
 
 TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {

@@ -120,7 +120,7 @@ void TBridge::WireSource() {
             return;
         }
         FLog.Failure(std::string("stopping on a failure: ") + Message);
-        Stop(1);
+        Stop(ExitFailed);
     };
 }
 
@@ -129,9 +129,9 @@ void TBridge::WireBroker() {
     FMqtt.OnConnectionLost = [this](const std::string& Reason, bool WasConnected) {
         BrokerLost(Reason, WasConnected);
     };
-    FMqtt.OnFatal = [this](const std::string& Reason) {
+    FMqtt.OnFatal = [this](TMqttClient::TFatal Kind, const std::string& Reason) {
         FLog.Failure("broker " + FMqtt.Name() + ": " + Reason);
-        Stop(1);
+        Stop(Kind == TMqttClient::TFatal::Refused ? ExitRefused : ExitTls);
     };
     FMqtt.OnMessage = [this](const std::string& Topic, std::string_view Payload) {
         MessageArrived(Topic, Payload);

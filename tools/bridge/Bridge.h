@@ -55,8 +55,14 @@ public:
     TBridge(const TBridge&) = delete;
     TBridge& operator=(const TBridge&) = delete;
 
+    // The exit statuses of a run, beside 0 when stopped and 2 for the options (main.cpp): each
+    // of its own, so that a service manager can tell them apart.
+    static constexpr int ExitFailed = 1;  // a failure the bridge cannot go on after
+    static constexpr int ExitRefused = 3; // the broker refused the connection
+    static constexpr int ExitTls = 4;     // the TLS handshake failed
+
     // Runs until stopped by a signal or a failure that retrying cannot mend. Returns the exit
-    // status: 0 when stopped, 1 for a failure.
+    // status.
     int Run();
 
 private:

@@ -55,19 +55,27 @@ Other:
   -h, --help            print this help and exit
       --version         print the version and exit
 
-Topics under PREFIX/ID/, retained but for event: availability ("online" while
-frames arrive, "offline" otherwise, also as the broker's last will), state
-(the JSON object that rxp4417-decode prints for the current frame), one per
-item with the window's text (zone/N/state, zone/N/alarm, zone/N/bypass,
-zone/N/voltage, trouble/N as "1" or "0", temperature, modem_state, gsm_level,
-supply_voltage, time_to_end, events_in_log, activity, group/N, balance; an
-empty text clears its topic), event (the timeline's lines as rxp4417-decode
---changes prints them) and link (the line's health). A frame that follows
-line noise is published only once the next frame agrees with it.
+Topics under PREFIX/ID/, retained but for event and timeline: bridge ("online"
+while the bridge runs, "offline" otherwise, also as the broker's last will),
+availability ("online" while frames arrive, "offline" otherwise), state (the
+JSON object that rxp4417-decode prints for the current frame, with the frame's
+values after it as "value"), one per item with the window's text
+(zone/N/state, zone/N/alarm, zone/N/bypass, zone/N/voltage, trouble/N as "1"
+or "0", temperature, modem_state, gsm_level, supply_voltage, time_to_end,
+events_in_log, activity, group/N, balance; an empty text clears its topic), one
+per value under value/ (zone/N/line as normal, short or open, zone/N/alarm as
+true or false, trouble/mains_lost, group/N/alarm_state as disarmed, armed or
+triggered, temperature as a number...), event (the timeline's lines as
+rxp4417-decode --changes prints them), timeline (each happening as
+{"event_type":"zone_3_alarm_started",...}) and link (the line's health). A
+frame that follows line noise is published only once the next frame agrees
+with it.
 
-Logs one line per event on standard error. Exit status: 0 when stopped; 1 when
-the broker refuses the credentials or TLS fails; 2 for a bad command line,
-configuration file, password file or TLS file.
+Logs one line per event on standard error. Exit status: 0 when stopped; 1 for
+a failure the bridge cannot go on after; 2 for a bad command line,
+configuration file, password file or TLS file; 3 when the broker refuses the
+connection (the user name or password, the client identifier); 4 when the TLS
+handshake fails (the broker's certificate, its host name).
 )";
 
 } // namespace

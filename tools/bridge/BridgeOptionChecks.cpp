@@ -139,6 +139,10 @@ void TBridgeOptionChecks::Complete(TBridgeOptions& Options, const TBrokerUrl::TG
     CheckTopic("discovery-prefix", THomeAssistantDiscovery::StatusTopic(Options.DiscoveryPrefix));
     if (!Options.PasswordFile.empty()) {
         Options.Password = TPasswordFile::Read(Options.PasswordFile);
+        if (std::string exposure = TPasswordFile::Exposure(Options.PasswordFile);
+            !exposure.empty()) {
+            Options.Warnings.push_back(std::move(exposure));
+        }
     } else if (const char* password = std::getenv(TPasswordFile::Variable)) {
         Options.Password = password;
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What one bridge run is told to do: the panel's line, the broker, the topics.
 struct TBridgeOptions {
@@ -41,6 +42,8 @@ struct TBridgeOptions {
 
     // Read from PasswordFile or the environment, never from the command line.
     std::optional<std::string> Password;
+    // What the run is to warn of at its start, once (a password file others may read).
+    std::vector<std::string> Warnings;
 
     int BrokerPort() const { return MqttPort != 0 ? MqttPort : Tls ? 8883 : 1883; }
 };

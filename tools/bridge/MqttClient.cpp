@@ -258,7 +258,7 @@ void TMqttClient::Lost(int Result) {
     if (!wasConnected && (Result == MOSQ_ERR_TLS || Result == MOSQ_ERR_TLS_HANDSHAKE) && !FFatal) {
         FFatal = true;
         if (OnFatal) {
-            OnFatal(reason);
+            OnFatal(TFatal::Tls, reason);
         }
     }
     if (FFatal) {
@@ -345,7 +345,7 @@ void TMqttClient::ConnectCallback(mosquitto*, void* Self, int Result) {
                           : "the broker refused the connection (" + answer + ")";
         client->FFatal = true;
         if (client->OnFatal) {
-            client->OnFatal(reason);
+            client->OnFatal(TFatal::Refused, reason);
         }
     });
 }

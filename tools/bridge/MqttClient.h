@@ -67,9 +67,12 @@ public:
     std::function<void()> OnConnected;
     // An attempt failed or the connection was lost; Reason says why. Retries follow.
     std::function<void(const std::string& Reason, bool WasConnected)> OnConnectionLost;
-    // The broker refused the credentials or the client identifier, or TLS failed: retrying
-    // cannot help, and none follows.
-    std::function<void(const std::string& Reason)> OnFatal;
+    // What ends the connection for good: retrying cannot help, and none follows.
+    enum class TFatal {
+        Refused, // the broker refused the credentials, the access or the client identifier
+        Tls,     // the TLS handshake failed: the broker's certificate, its name, the port
+    };
+    std::function<void(TFatal Kind, const std::string& Reason)> OnFatal;
     std::function<void(const std::string& Topic, std::string_view Payload)> OnMessage;
     // The library refused a request while connected (Reason says what and why), which it
     // would refuse again; each reason said once a connection.

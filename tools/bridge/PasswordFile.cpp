@@ -4,6 +4,10 @@
 #include "SmallFile.h"
 #include "SmallFileProblem.h"
 
+#include <cstdio>
+
+#include <sys/stat.h>
+
 std::string TPasswordFile::Read(const std::string& File) {
     const TSmallFile::TResult file = TSmallFile::Read(File, Limit);
     if (file.Outcome != TSmallFile::TOutcome::Read) {
@@ -14,4 +18,15 @@ std::string TPasswordFile::Read(const std::string& File) {
         password.pop_back();
     }
     return password;
+}
+
+std::string TPasswordFile::Exposure(const std::string& File) {
+    struct stat status = {};
+    if (::stat(File.c_str(), &status) != 0 || (status.st_mode & (S_IRGRP | S_IROTH)) == 0) {
+        return {};
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    return "warning: other users can read the password file " + File + " (mode " + mode +
+           "): chmod 0600 " + File;
 }

@@ -14,4 +14,7 @@ public:
 
     // The first line of File, without its line end. Throws TOptionProblem.
     static std::string Read(const std::string& File);
+    // A warning when users other than the file's owner may read File (as ssh says of a key),
+    // empty when they may not.
+    static std::string Exposure(const std::string& File);
 };

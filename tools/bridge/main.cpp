@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* ProgramName = "rxp4417-bridge";
-constexpr int ExitFailed = 1;
 
 } // namespace
 
@@ -37,6 +36,9 @@ int main(int argc, char* argv[]) {
 
     const TBridgeOptions& options = command.Options;
     const TBridgeLog log(ProgramName, options.PanelId, options.LogLevel);
+    for (const std::string& warning : options.Warnings) {
+        log.Failure(warning);
+    }
     TStopSignals::Block();
     // Qt sees no option of ours.
     int qtArgc = 1;
@@ -48,6 +50,6 @@ int main(int argc, char* argv[]) {
         return bridge.Run();
     } catch (const std::exception& Failure) {
         log.Failure(Failure.what());
-        return ExitFailed;
+        return TBridge::ExitFailed;
     }
 }
