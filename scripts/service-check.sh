@@ -26,6 +26,7 @@ cd "$(dirname "$0")/.."
 inside() {
     failures=0
     ok() { echo "ok    $*"; }
+    note() { echo "note  $*"; }
     bad() {
         echo "FAIL  $*"
         failures=$((failures + 1))
@@ -261,22 +262,23 @@ inside() {
     # The device filter: the serial ports' groups and the standard pseudo devices alone. A
     # shell moved into the bridge's control group opens what the bridge could: not
     # /dev/net/tun, which the container's root opens elsewhere.
-    if [ "$(stat -fc %T /sys/fs/cgroup)" = cgroup2fs ]; then
-        cgroup=$(find /sys/fs/cgroup -type d -name "$test_unit" | head -1)
-    else
-        cgroup=$(find /sys/fs/cgroup/devices -type d -name "$test_unit" 2>/dev/null | head -1)
-    fi
     port=$(readlink -f /dev/serial/by-id/usb-RXP4417_Simulated_Panel_test-if00-port0)
+    cgroup=$(find /sys/fs/cgroup -type d -name "$test_unit" | head -1)
     # Whether a shell in the bridge's control group may open FILE: "opened", or why not.
     open_there() {
         sh -c "echo \$\$ >'$cgroup/cgroup.procs' && exec 3<'$1' && echo opened" 2>&1 | tail -1 | sed 's/.*: //'
     }
-    outside=$(sh -c 'exec 3</dev/net/tun && echo opened' 2>&1 | tail -1 | sed 's/.*: //')
-    tun=$(open_there /dev/net/tun) null=$(open_there /dev/null) serial=$(open_there "$port")
-    if [ "$outside" = opened ] && [ "$tun" != opened ] && [ "$null" = opened ] && [ "$serial" = opened ]; then
-        ok "the bridge's devices: /dev/net/tun refused ($tun), /dev/null and the serial port $port opened"
+    if systemd-run --wait -q -p DevicePolicy=closed /bin/sh -c 'exec 3</dev/net/tun' 2>/dev/null; then
+        # A container whose systemd may not load programs into the kernel (BPF, which device
+        # filters are) enforces no device filter at all: a real system does.
+        note "the bridge's device filter not checked: this container's systemd enforces none"
     else
-        bad "the bridge's devices ($(property $test_unit DevicePolicy), $cgroup): /dev/net/tun $tun ($outside outside), /dev/null $null, $port $serial; $(journalctl -q -b | grep -i -m3 -e bpf -e 'device' | tr '\n' ' ')"
+        tun=$(open_there /dev/net/tun) null=$(open_there /dev/null) serial=$(open_there "$port")
+        if [ "$tun" != opened ] && [ "$null" = opened ] && [ "$serial" = opened ]; then
+            ok "the bridge's devices: /dev/net/tun refused ($tun), /dev/null and the serial port $port opened"
+        else
+            bad "the bridge's devices ($(property $test_unit DevicePolicy), $cgroup): /dev/net/tun $tun, /dev/null $null, $port $serial"
+        fi
     fi
 
     # No password in any log, command line or environment.

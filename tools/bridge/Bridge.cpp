@@ -63,7 +63,9 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
     : FOptions(Options), FLog(Log), FApplication(Application),
       FTopics(Options.Prefix, Options.PanelId), FMqtt(MqttSettings(Options, FTopics)),
       FAssembler([this](const std::uint8_t* Frame) { FrameArrived(Frame); }),
-      FDecoder(LocaleDecimalSeparator()), FReopen(ReopenPolicy), FStopSignals([this] {
+      FDecoder(LocaleDecimalSeparator()), FReopen(ReopenPolicy),
+      FState(StateInterval, [this] { return PublishState(); }),
+      FLink(StateInterval, [this] { return PublishLink(); }), FStopSignals([this] {
           FLog.Event("stopping");
           Stop(0);
       }) {
@@ -152,16 +154,12 @@ void TBridge::WireTimers() {
     FReopenTimer.setSingleShot(true);
     connectTimer(FReopenTimer, [this] { OpenSource(); });
     FSilenceTimer.setSingleShot(true);
+    // Not a moment early: a coarse timer may fire 5 % before its time.
+    FSilenceTimer.setTimerType(Qt::PreciseTimer);
     FSilenceTimer.setInterval(Milliseconds(FOptions.SilenceSeconds));
     connectTimer(FSilenceTimer, [this] { Silence(); });
-    FStateTimer.setSingleShot(true);
-    FStateTimer.setTimerType(Qt::PreciseTimer);
-    connectTimer(FStateTimer, [this] { PublishState(); });
     FLinkTimer.setInterval(LinkIntervalMs);
-    connectTimer(FLinkTimer, [this] { PublishLink(); });
-    FLinkChangeTimer.setSingleShot(true);
-    FLinkChangeTimer.setTimerType(Qt::PreciseTimer);
-    connectTimer(FLinkChangeTimer, [this] { PublishLink(); });
+    connectTimer(FLinkTimer, [this] { FLink.Now(); });
 }
 
 TBridge::~TBridge() {
@@ -245,7 +243,7 @@ void TBridge::SourceLost() {
     AppendPortJson(line, Now(), "port lost", FSourceName);
     SendEvents(line);
     SetOnline(false);
-    PublishLink();
+    FLink.Now();
     FReopen.Reset();
     ScheduleReopen();
 }
@@ -275,7 +273,7 @@ void TBridge::PublishFrame(const TPanelFrame& Frame) {
     if (!FOnline) {
         // Back, or here for the first time: the whole state again, then the availability.
         PublishItems();
-        ScheduleState();
+        FState.Changed();
         SetOnline(true);
         return;
     }
@@ -292,7 +290,7 @@ void TBridge::PublishFrame(const TPanelFrame& Frame) {
         valuesChanged = true;
     }
     if (!changes.empty() || valuesChanged) {
-        ScheduleState();
+        FState.Changed();
     }
 }
 
@@ -306,7 +304,7 @@ void TBridge::Silence() {
                    " ms: the panel is offline");
     }
     SetOnline(false);
-    PublishLink();
+    FLink.Now();
 }
 
 void TBridge::SetOnline(bool Online) {
@@ -337,16 +335,7 @@ void TBridge::NoteLink() {
     if (FLinkPublished && !LinkHealth().CountsDiffer(*FLinkPublished)) {
         return;
     }
-    if (!FMqtt.Connected() || FLinkChangeTimer.isActive()) {
-        return; // the reconnect or the end of the second publishes it
-    }
-    const auto now = steady_clock::now();
-    if (!FLinkPublishedAt || now - *FLinkPublishedAt >= StateInterval) {
-        PublishLink();
-        return;
-    }
-    FLinkChangeTimer.start(
-        std::chrono::ceil<std::chrono::milliseconds>(StateInterval - (now - *FLinkPublishedAt)));
+    FLink.Changed();
 }
 
 // The broker.
@@ -362,7 +351,8 @@ void TBridge::BrokerConnected() {
 }
 
 void TBridge::BrokerLost(const std::string& Reason, bool WasConnected) {
-    FStateTimer.stop();
+    FState.Stop();
+    FLink.Stop();
     if (WasConnected) {
         FLog.Event("lost the broker " + FMqtt.Name() + ": " + Reason +
                    "; reconnecting, the events kept meanwhile");
@@ -390,11 +380,9 @@ void TBridge::PublishRetained() {
     }
     if (FValues) {
         PublishItems();
-        FStateTimer.stop();
-        PublishState();
+        FState.Now();
     }
-    FLinkChangeTimer.stop();
-    PublishLink();
+    FLink.Now();
     PublishAvailability();
 }
 
@@ -408,35 +396,21 @@ void TBridge::PublishItems() {
     }
 }
 
-void TBridge::ScheduleState() {
-    if (!FMqtt.Connected() || FStateTimer.isActive()) {
-        return; // the reconnect or the end of the burst publishes it
-    }
-    const auto now = steady_clock::now();
-    if (!FLastStateAt || now - *FLastStateAt >= StateInterval) {
-        PublishState();
-        return;
-    }
-    FStateTimer.start(
-        std::chrono::ceil<std::chrono::milliseconds>(StateInterval - (now - *FLastStateAt)));
-}
-
-void TBridge::PublishState() {
+bool TBridge::PublishState() {
     if (!FValues) {
-        return;
+        return false;
     }
     const std::string json = FValues->StateJson(FTexts);
-    if (FMqtt.Publish(FTopics.State(), json, true)) {
-        FLastStateAt = steady_clock::now();
-    }
+    return FMqtt.Publish(FTopics.State(), json, true);
 }
 
-void TBridge::PublishLink() {
+bool TBridge::PublishLink() {
     const TLinkHealth health = LinkHealth();
-    if (FMqtt.Publish(FTopics.Link(), health.Json(), true)) {
-        FLinkPublished = health;
-        FLinkPublishedAt = steady_clock::now();
+    if (!FMqtt.Publish(FTopics.Link(), health.Json(), true)) {
+        return false;
     }
+    FLinkPublished = health;
+    return true;
 }
 
 void TBridge::PublishAvailability() {
@@ -508,10 +482,11 @@ void TBridge::Stop(int Status) {
     }
     FStopping = true;
     FStatus = Status;
-    for (QTimer* timer :
-         {&FReopenTimer, &FSilenceTimer, &FStateTimer, &FLinkTimer, &FLinkChangeTimer}) {
+    for (QTimer* timer : {&FReopenTimer, &FSilenceTimer, &FLinkTimer}) {
         timer->stop();
     }
+    FState.Stop();
+    FLink.Stop();
     FSource->SetConnected(false);
     // Our own "offline": a clean disconnect keeps the broker from sending the will.
     if (FOnline) {

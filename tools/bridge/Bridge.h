@@ -9,6 +9,7 @@
 #include "HomeAssistantDiscovery.h"
 #include "LinkHealth.h"
 #include "MqttClient.h"
+#include "PacedPublication.h"
 #include "PanelTopics.h"
 #include "PanelValues.h"
 #include "StatusDecoder.h"
@@ -95,9 +96,8 @@ private:
     void MessageArrived(const std::string& Topic, std::string_view Payload);
     void PublishRetained();
     void PublishItems();
-    void ScheduleState();
-    void PublishState();
-    void PublishLink();
+    bool PublishState();
+    bool PublishLink();
     void PublishAvailability();
     // A line of the timeline, a message of its own, and its happenings; kept while the broker
     // is away.
@@ -145,15 +145,13 @@ private:
     TBackOff FReopen;
     bool FReopenFailing = false;
     bool FBrokerFailing = false;
-    std::optional<std::chrono::steady_clock::time_point> FLastStateAt;
     std::optional<TLinkHealth> FLinkPublished;
-    std::optional<std::chrono::steady_clock::time_point> FLinkPublishedAt;
 
     QTimer FReopenTimer;
     QTimer FSilenceTimer;
-    QTimer FStateTimer;
     QTimer FLinkTimer;
-    QTimer FLinkChangeTimer;
+    TPacedPublication FState;
+    TPacedPublication FLink;
     TStopSignals FStopSignals;
     QEventLoop FLoop;
     bool FStopping = false;
