@@ -35,14 +35,15 @@ class TConsoleApplication;
 
 // One panel on the broker. Reads the line through a byte source (the serial component or a
 // TCP serial server), through the same assembler and decoder as the window, and publishes
-// under PREFIX/ID/ (PanelTopics.h): the availability, the retained state object and items,
-// the timeline's events, the line's health, and Home Assistant's discovery.
+// under PREFIX/ID/ (PanelTopics.h): its own availability and the panel's, the retained state
+// object, items and values, the timeline's events and happenings, the line's health, and
+// Home Assistant's discovery.
 //
 // Unattended: a vanished device is opened again and again, after the delays of ReopenPolicy,
 // until it is back (a /dev/serial/by-id/... name comes back with it); a lost broker is
-// reconnected to (TMqttClient::RetryPolicy). Meanwhile the panel's events wait in a bounded queue;
-// what is retained is published again after every reconnect, so memory never grows with the length
-// of an outage.
+// reconnected to (TMqttClient::RetryPolicy). Meanwhile the panel's events wait in a bounded
+// queue; what is retained is published again after every reconnect, so memory never grows
+// with the length of an outage.
 class TBridge {
 public:
     // The delays between attempts to open the line again: 0.25 s doubling to 2 s, so that a
