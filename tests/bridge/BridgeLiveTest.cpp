@@ -760,12 +760,12 @@ TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
     const auto offline = std::find_if(messages.begin(), messages.end(), [](const auto& M) {
         return M.Topic == Topic("t12", "availability") && M.Payload == "offline";
     });
-    const auto online = std::find_if(offline, messages.end(), [](const auto& M) {
+    const auto resumed = std::find_if(offline, messages.end(), [](const auto& M) {
         return M.Topic == Topic("t12", "availability") && M.Payload == "online";
     });
-    const auto link = std::find_if(offline, online,
+    const auto link = std::find_if(offline, resumed,
                                    [](const auto& M) { return M.Topic == Topic("t12", "link"); });
-    ASSERT_NE(link, online) << "the line's health while the panel is silent";
+    ASSERT_NE(link, resumed) << "the line's health while the panel is silent";
     EXPECT_GE(ParseObject(link->Payload)[QStringLiteral("since_frame_s")].toDouble(), 1.0)
         << link->Payload;
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
