@@ -757,12 +757,13 @@ TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
     // The panel silent, the bridge running: its own availability stays, and the line's health
     // says at once how long the line has been silent.
     const std::vector<TSubscriber::TMessage> messages = panel.Messages();
-    const auto offline = std::find_if(messages.begin(), messages.end(), [](const auto& M) {
-        return M.Topic == Topic("t12", "availability") && M.Payload == "offline";
-    });
-    const auto resumed = std::find_if(offline, messages.end(), [](const auto& M) {
-        return M.Topic == Topic("t12", "availability") && M.Payload == "online";
-    });
+    const auto nextAvailability = [&](auto From, const char* Payload) {
+        return std::find_if(From, messages.end(), [Payload](const auto& M) {
+            return M.Topic == Topic("t12", "availability") && M.Payload == Payload;
+        });
+    };
+    const auto offline = nextAvailability(nextAvailability(messages.begin(), "online"), "offline");
+    const auto resumed = nextAvailability(offline, "online");
     const auto link = std::find_if(offline, resumed,
                                    [](const auto& M) { return M.Topic == Topic("t12", "link"); });
     ASSERT_NE(link, resumed) << "the line's health while the panel is silent";
