@@ -6,6 +6,10 @@
 // and on the state, for a change after a quiet second. Not a test: run by
 // scripts/bridge-fleet.sh.
 //
+// A fleet of a thousand needs some 2,000 descriptors here (a pseudo-terminal for each panel,
+// the subscriber) and as many in the broker: the soft limit is raised to the hard one, and the
+// subscriber's socket, far past the 1,024 that select() can watch, is waited on with poll().
+//
 // Run: rxp4417-bridge-fleet [PANELS] [SECONDS] [FRAMES_PER_SECOND]
 
 #include "StatusFields.h"
@@ -32,8 +36,10 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -194,6 +200,46 @@ void OnConnect(mosquitto* Client, void*, int Result) {
     }
 }
 
+// Runs the subscriber's network until Running ends: its socket waited on with poll(), which
+// has no limit on the descriptor's number (the library's own loop uses select()).
+void RunSubscriber(mosquitto* Client, const std::atomic<bool>& Running) {
+    while (Running) {
+        const int socket = mosquitto_socket(Client);
+        if (socket < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            mosquitto_reconnect(Client);
+            continue;
+        }
+        pollfd watched = {
+            socket, static_cast<short>(POLLIN | (mosquitto_want_write(Client) ? POLLOUT : 0)), 0};
+        int result = MOSQ_ERR_SUCCESS;
+        if (::poll(&watched, 1, 100) > 0) {
+            if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                result = mosquitto_loop_read(Client, 1);
+            }
+            if (result == MOSQ_ERR_SUCCESS && (watched.revents & POLLOUT) != 0) {
+                result = mosquitto_loop_write(Client, 1);
+            }
+        }
+        if (result == MOSQ_ERR_SUCCESS) {
+            result = mosquitto_loop_misc(Client);
+        }
+        if (result != MOSQ_ERR_SUCCESS) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            mosquitto_reconnect(Client);
+        }
+    }
+}
+
+// As many descriptors as the system lets this process have, for it and what it starts.
+void RaiseDescriptorLimit() {
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -201,6 +247,7 @@ int main(int argc, char* argv[]) {
     const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 30;
     const int framesPerSecond = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 24) : 1;
     std::signal(SIGPIPE, SIG_IGN);
+    RaiseDescriptorLimit();
 
     char dirTemplate[] = "/tmp/rxp4417-fleet-XXXXXX";
     const std::string dir = ::mkdtemp(dirTemplate);
@@ -242,7 +289,8 @@ int main(int argc, char* argv[]) {
     mosquitto_connect_callback_set(subscriber, OnConnect);
     mosquitto_message_callback_set(subscriber, OnMessage);
     mosquitto_connect(subscriber, "127.0.0.1", port, 30);
-    mosquitto_loop_start(subscriber);
+    std::atomic<bool> subscribing{true};
+    std::thread network([&] { RunSubscriber(subscriber, subscribing); });
 
     for (TPanel& panel : fleet.Panels) {
         panel.Bridge = Spawn({RXP4417_BRIDGE, "--port", panel.Slave, "--mqtt",
@@ -253,7 +301,8 @@ int main(int argc, char* argv[]) {
     // The panels: a frame every 1/FPS s each, spread over the second; the panel clock moves
     // on a second a frame; zone 1's alarm toggles every ChangeEveryS seconds of real time.
     const auto start = Clock::now();
-    const auto warmUp = std::chrono::seconds(5);
+    // Long enough for every bridge to start and connect, a second more for each hundred.
+    const auto warmUp = std::chrono::seconds(5 + panelCount / 100);
     const auto end = start + warmUp + std::chrono::seconds(seconds);
     const auto period = std::chrono::microseconds(1'000'000 / framesPerSecond);
     std::atomic<bool> writing{true};
@@ -403,8 +452,9 @@ int main(int argc, char* argv[]) {
         ::waitpid(panel.Bridge, nullptr, 0);
         ::close(panel.Master);
     }
+    subscribing = false;
+    network.join();
     mosquitto_disconnect(subscriber);
-    mosquitto_loop_stop(subscriber, true);
     mosquitto_destroy(subscriber);
     mosquitto_lib_cleanup();
     ::kill(broker, SIGTERM);

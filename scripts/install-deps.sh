@@ -20,6 +20,7 @@ libgtest-dev
 libgmock-dev
 libbenchmark-dev
 python3
+python3-jinja2
 clang-format
 clang
 libclang-rt-14-dev

@@ -26,6 +26,7 @@ cd "$(dirname "$0")/.."
 inside() {
     failures=0
     ok() { echo "ok    $*"; }
+    note() { echo "note  $*"; }
     bad() {
         echo "FAIL  $*"
         failures=$((failures + 1))
@@ -54,12 +55,14 @@ inside() {
         done
     }
     # Reports whether the availability of PANEL becomes VALUE within SECONDS of what was
-    # done at $started, which WHAT names.
+    # done at $started, which WHAT names; TOPIC is the panel's availability unless given (the
+    # bridge's own is "bridge").
     expect_availability() {
-        if wait_retained "rxp4417/$1/availability" "$2" "$3"; then
-            ok "$4: $2 after $(since "$started") s"
+        topic=${5:-availability}
+        if wait_retained "rxp4417/$1/$topic" "$2" "$3"; then
+            ok "$4: $topic $2 after $(since "$started") s"
         else
-            bad "$4: availability is '$(retained "rxp4417/$1/availability")', not $2: $(log_of "rxp4417-bridge@$1.service" | tail -3)"
+            bad "$4: $topic is '$(retained "rxp4417/$1/$topic")', not $2: $(log_of "rxp4417-bridge@$1.service" | tail -3)"
         fi
     }
     property() { systemctl show -p "$2" --value "$1"; }
@@ -123,12 +126,13 @@ inside() {
     sub -v -t 'homeassistant/+/rxp4417_test/+/config' -W 3 --retained-only >/tmp/discovery 2>/dev/null || true
     configs=$(wc -l </tmp/discovery)
     malformed=$(grep -v -c -e '"unique_id":"rxp4417_test_[^"]*"' /tmp/discovery || true)
-    unavailable=$(grep -v -c -F '"availability_topic":"rxp4417/test/availability"' /tmp/discovery || true)
+    unavailable=$(grep -v -c -F '"availability":[{"topic":"rxp4417/test/bridge"}' /tmp/discovery || true)
     if [ "$configs" -gt 0 ] && [ "$malformed" -eq 0 ] && [ "$unavailable" -eq 0 ] &&
-        grep -q '^homeassistant/binary_sensor/' /tmp/discovery && grep -q '^homeassistant/sensor/' /tmp/discovery; then
-        ok "$configs Home Assistant discovery configurations, each with unique_id and availability_topic"
+        grep -q '^homeassistant/binary_sensor/' /tmp/discovery && grep -q '^homeassistant/sensor/' /tmp/discovery &&
+        grep -q '^homeassistant/event/' /tmp/discovery; then
+        ok "$configs Home Assistant discovery configurations, each with unique_id and the bridge's availability"
     else
-        bad "discovery: $configs configurations, $malformed without unique_id, $unavailable without availability_topic"
+        bad "discovery: $configs configurations, $malformed without unique_id, $unavailable without the bridge's availability"
     fi
 
     # The log: the bridge's own lines in the journal, the password nowhere.
@@ -182,7 +186,7 @@ inside() {
     uid=$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")
     started=$(clock)
     systemctl kill -s KILL $test_unit
-    expect_availability test offline 5 "kill -9, the broker's last will"
+    expect_availability test offline 5 "kill -9, the broker's last will" bridge
     left=$(find /run/lock -maxdepth 1 -user "$uid" 2>/dev/null || true)
     if [ -z "$left" ]; then
         ok "kill -9: no lock file of the killed bridge in /run/lock"
@@ -210,8 +214,10 @@ inside() {
     fi
     started=$(clock)
     systemctl kill -s KILL $tls_unit
-    expect_availability tls offline 5 "$tls_unit: kill -9"
-    expect_availability tls online 30 "$tls_unit: kill -9, restarted by itself"
+    expect_availability tls offline 5 "$tls_unit: kill -9, the broker's last will" bridge
+    # The panel's availability stays as it was; the bridge's says it is back.
+    expect_availability tls online 30 "$tls_unit: kill -9, restarted by itself" bridge
+    expect_availability tls online 10 "$tls_unit: kill -9, restarted, frames again"
 
     # What is not restarted: a configuration file or a password file it cannot read.
     for case in "bad 2 unknown key" "nopass 243 step CREDENTIALS"; do
@@ -229,16 +235,51 @@ inside() {
         fi
         systemctl reset-failed "$unit" 2>/dev/null || true
     done
-    # What is: credentials the broker refuses (exit status 1), tried again later.
+    # What is: credentials the broker refuses (exit status 3), tried again a few times, then
+    # given up (a drop-in of the check makes the tries a second apart, not ten). Its password
+    # file others may read is warned of.
     unit=rxp4417-bridge@wrongpw.service
+    started=$(clock)
     systemctl start "$unit"
-    if wait_property "$unit" SubState auto-restart 10 && [ "$(property "$unit" ExecMainStatus)" = 1 ] &&
+    if wait_property "$unit" SubState auto-restart 10 && [ "$(property "$unit" ExecMainStatus)" = 3 ] &&
         log_of "$unit" | grep -q "wrong user name or password"; then
-        ok "$unit: refused credentials said, exit status 1, restart pending"
+        ok "$unit: refused credentials said, exit status 3, restart pending"
     else
         bad "$unit: $(property "$unit" SubState), status $(property "$unit" ExecMainStatus): $(log_of "$unit" | tail -3)"
     fi
-    systemctl stop $unit
+    if wait_property "$unit" SubState failed 30 && journalctl -q -u "$unit" | grep -q "Start request repeated too quickly"; then
+        ok "$unit: given up after $(log_of "$unit" | grep -c "wrong user name or password") tries in $(since "$started") s (the start limit)"
+    else
+        bad "$unit: not given up: $(property "$unit" ActiveState) $(property "$unit" SubState), $(property "$unit" NRestarts) restarts"
+    fi
+    if log_of "$unit" | grep -q "warning: other users can read the password file /etc/rxp4417/bridge-wrongpw.password (mode 0644)"; then
+        ok "$unit: a password file others may read is warned of"
+    else
+        bad "$unit: no warning of its password file (mode $(stat -c %a /etc/rxp4417/bridge-wrongpw.password)): $(log_of "$unit" | head -3)"
+    fi
+    systemctl reset-failed "$unit" 2>/dev/null || true
+
+    # The device filter: the serial ports' groups and the standard pseudo devices alone. A
+    # shell moved into the bridge's control group opens what the bridge could: not
+    # /dev/net/tun, which the container's root opens elsewhere.
+    port=$(readlink -f /dev/serial/by-id/usb-RXP4417_Simulated_Panel_test-if00-port0)
+    cgroup=$(find /sys/fs/cgroup -type d -name "$test_unit" | head -1)
+    # Whether a shell in the bridge's control group may open FILE: "opened", or why not.
+    open_there() {
+        sh -c "echo \$\$ >'$cgroup/cgroup.procs' && exec 3<'$1' && echo opened" 2>&1 | tail -1 | sed 's/.*: //'
+    }
+    if systemd-run --wait -q -p DevicePolicy=closed /bin/sh -c 'exec 3</dev/net/tun' 2>/dev/null; then
+        # A container whose systemd may not load programs into the kernel (BPF, which device
+        # filters are) enforces no device filter at all: a real system does.
+        note "the bridge's device filter not checked: this container's systemd enforces none"
+    else
+        tun=$(open_there /dev/net/tun) null=$(open_there /dev/null) serial=$(open_there "$port")
+        if [ "$tun" != opened ] && [ "$null" = opened ] && [ "$serial" = opened ]; then
+            ok "the bridge's devices: /dev/net/tun refused ($tun), /dev/null and the serial port $port opened"
+        else
+            bad "the bridge's devices ($(property $test_unit DevicePolicy), $cgroup): /dev/net/tun $tun, /dev/null $null, $port $serial"
+        fi
+    fi
 
     # No password in any log, command line or environment.
     wrong_password=$(cat /etc/rxp4417/bridge-wrongpw.password)
@@ -248,6 +289,10 @@ inside() {
         grep -rqF "$password" /var/log/mosquitto && exposed="$exposed mosquitto-log"
         for unit in $test_unit $tls_unit; do
             pid=$(property "$unit" MainPID)
+            if [ "$pid" -eq 0 ]; then
+                bad "$unit is not running: $(property "$unit" ActiveState) $(property "$unit" Result): $(log_of "$unit" | tail -3)"
+                continue
+            fi
             tr '\0' '\n' <"/proc/$pid/cmdline" | grep -qF "$password" && exposed="$exposed cmdline"
             tr '\0' '\n' <"/proc/$pid/environ" | grep -qF "$password" && exposed="$exposed environment"
         done
@@ -456,6 +501,9 @@ bridge_conf wrongpw "$(secret)" <<'EOF'
 tcp = localhost:4999
 mqtt = mqtt://rxp4417@localhost
 EOF
+chmod 0644 "$conf/bridge-wrongpw.password"
+install -d "$root/etc/systemd/system/rxp4417-bridge@wrongpw.service.d"
+printf '[Service]\nRestartSec=1\n' >"$root/etc/systemd/system/rxp4417-bridge@wrongpw.service.d/check.conf"
 in_root systemctl enable -q rxp4417-check-sim@test.service rxp4417-check-sim@tcp.service \
     rxp4417-check-tcp.service rxp4417-bridge@test.service rxp4417-bridge@tls.service
 cp "$0" "$root/usr/local/sbin/rxp4417-service-check"

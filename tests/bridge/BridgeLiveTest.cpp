@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "TypicalPanel.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -86,6 +87,12 @@ QString ScenarioStream(const TTempDir& Dir, const std::string& Scenario,
     return stream;
 }
 
+// The state object without its values: the decoder's line, byte for byte.
+std::string StateTexts(const std::string& State) {
+    const std::size_t values = State.rfind(",\"value\":{");
+    return values == std::string::npos ? State : State.substr(0, values) + "}";
+}
+
 // A timeline line without its PC time.
 std::string WithoutPcTime(const std::string& Line) {
     static const QRegularExpression pcTime(QStringLiteral("^\\{\"pc_time\":\"[^\"]*\","));
@@ -117,7 +124,7 @@ std::map<std::string, std::string> ItemTexts(const std::string& StateJson) {
     for (int bit = 0; bit < 10; ++bit) {
         std::string level = "trouble/";
         level += std::to_string(bit);
-        items[level] = (troubles >> bit) & 1 ? "1" : "0";
+        items[level].assign(1, ((troubles >> bit) & 1) != 0 ? '1' : '0');
     }
     for (const char* key : {"temperature", "modem_state", "gsm_level", "supply_voltage",
                             "time_to_end", "events_in_log", "activity", "balance"}) {
@@ -251,7 +258,7 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     ASSERT_FALSE(simulator.FirstLine().isEmpty());
     TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t1"));
     ASSERT_TRUE(live.WaitFor([&](const TSubscriber& S) {
-        return S.Last(Topic("t1", "state")) == expected;
+        return StateTexts(S.Last(Topic("t1", "state")).value_or("")) == expected;
     })) << bridge.Errors().toStdString();
     EXPECT_EQ(simulator.Finish(), 0);
     ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost")));
@@ -260,12 +267,12 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     TSubscriber newcomer(Broker.Port(), Topic("t1", "#"));
     ASSERT_TRUE(newcomer.WaitSubscribed());
     ASSERT_TRUE(newcomer.Sync());
-    EXPECT_EQ(newcomer.Retained(Topic("t1", "state")), expected);
+    EXPECT_EQ(StateTexts(newcomer.Retained(Topic("t1", "state")).value_or("")), expected);
     const std::map<std::string, std::string> items = ItemTexts(expected);
     ASSERT_EQ(items.size(), 44u);
     EXPECT_EQ(items.at("zone/2/alarm"), "") << "the alarm was over at the end";
     EXPECT_EQ(items.at("temperature"), "");
-    std::set<std::string> expectedTopics = {"availability", "state", "link"};
+    std::set<std::string> expectedTopics = {"bridge", "availability", "state", "link"};
     for (const auto& [level, text] : items) {
         SCOPED_TRACE(level);
         EXPECT_EQ(newcomer.Retained(Topic("t1", level)).value_or(""), text);
@@ -275,12 +282,14 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     }
     std::set<std::string> retainedTopics;
     for (const TSubscriber::TMessage& message : newcomer.Messages()) {
-        if (message.Retained && !message.Payload.empty()) {
-            retainedTopics.insert(message.Topic.substr(Topic("t1", "").size()));
+        const std::string level = message.Topic.substr(Topic("t1", "").size());
+        if (message.Retained && !message.Payload.empty() && !level.starts_with("value/")) {
+            retainedTopics.insert(level);
         }
     }
     EXPECT_EQ(retainedTopics, expectedTopics) << "no stale topic stays behind";
     EXPECT_EQ(newcomer.Retained(Topic("t1", "availability")), "offline");
+    EXPECT_EQ(newcomer.Retained(Topic("t1", "bridge")), "online") << "the panel is gone, not it";
     const QJsonObject link = ParseObject(newcomer.Retained(Topic("t1", "link")).value_or(""));
     EXPECT_EQ(link[QStringLiteral("crc_errors")].toInt(-1), 0);
     EXPECT_EQ(link[QStringLiteral("unconfirmed")].toInt(-1), 0);
@@ -301,34 +310,6 @@ TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScena
     EXPECT_NE(events.back().find(R"("event":"port lost")"), std::string::npos);
 }
 
-// The value_json paths a template reads: "zones[2].alarm", "troubles".
-std::vector<std::string> TemplateFields(const QString& Template) {
-    static const QRegularExpression path(
-        QStringLiteral("value_json\\.([a-z_0-9]+)(?:\\[(\\d+)\\]\\.([a-z_]+))?"));
-    std::vector<std::string> fields;
-    for (auto match = path.globalMatch(Template); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        fields.push_back(
-            found.captured(2).isEmpty()
-                ? found.captured(1).toStdString()
-                : (found.captured(1) + "[" + found.captured(2) + "]." + found.captured(3))
-                      .toStdString());
-    }
-    return fields;
-}
-
-bool HasField(const QJsonObject& Object, const std::string& Field) {
-    const QString field = QString::fromStdString(Field);
-    const qsizetype open = field.indexOf(QLatin1Char('['));
-    if (open < 0) {
-        return Object.contains(field);
-    }
-    const QJsonArray list = Object[field.left(open)].toArray();
-    const int index = field.mid(open + 1, field.indexOf(QLatin1Char(']')) - open - 1).toInt();
-    return index < list.size() &&
-           list[index].toObject().contains(field.mid(field.indexOf(QLatin1Char('.')) + 1));
-}
-
 std::vector<TSubscriber::TMessage> Configs(const TSubscriber& Subscriber) {
     std::vector<TSubscriber::TMessage> configs;
     for (const TSubscriber::TMessage& message : Subscriber.Messages()) {
@@ -339,73 +320,95 @@ std::vector<TSubscriber::TMessage> Configs(const TSubscriber& Subscriber) {
     return configs;
 }
 
-TEST_F(BridgeLive, DiscoveryCarriesWhatHomeAssistantNeedsAndComesAgainWhenItStarts) {
-    constexpr std::size_t Entities = 49; // 6 zones of 4, 10 troubles, 10 panel items, 5 link
+// Whether a payload of Topic has Key with Value as a JSON object's member.
+bool SawMember(const TSubscriber& Subscriber, const std::string& Topic, const char* Key,
+               const QString& Value) {
+    for (const std::string& payload : Subscriber.Payloads(Topic)) {
+        if (ParseObject(payload)[QLatin1String(Key)].toString() == Value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Named zones and groups in a configuration file, and the alarm as the scenario plays it: zone
+// 2 in alarm while both groups are armed, then zone 3.
+TEST_F(BridgeLive, DiscoveryNamesTheTopicsThatCarryEachEntityWithTheNamesAndAlarmStateGiven) {
+    constexpr std::size_t Entities = 54;
+    const std::string config = Dir.Write("bridge-t2.conf", "name = Hall panel\n"
+                                                           "zone-name-2 = Front door\n"
+                                                           "group-name-1 = Ground floor\n");
+    const std::string scenario = Dir.Write("alarm.jsonl", AlarmScenario);
     TSubscriber home(Broker.Port(), "homeassistant/#");
     TSubscriber panel(Broker.Port(), Topic("t2", "#"));
     ASSERT_TRUE(home.WaitSubscribed());
     ASSERT_TRUE(panel.WaitSubscribed());
-    TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
+    TLiveProgram simulator(Simulator, {"--wait-reader", "--interval", "100", "--link", LinkPath(),
+                                       "--scenario", QString::fromStdString(scenario)});
     ASSERT_FALSE(simulator.FirstLine().isEmpty());
-    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t2", {"--name", "Hall panel"}));
+    TLiveProgram bridge(Bridge,
+                        BridgeOn(LinkPath(), "t2", {"--config", QString::fromStdString(config)}));
     ASSERT_TRUE(home.WaitFor([&](const TSubscriber& S) { return Configs(S).size() >= Entities; }))
         << bridge.Errors().toStdString();
-    ASSERT_TRUE(panel.WaitFor([](const TSubscriber& S) {
-        return S.Last(Topic("t2", "state")).has_value() && S.Last(Topic("t2", "link"));
+    EXPECT_EQ(simulator.Finish(), 0);
+    ASSERT_TRUE(SawLineLost(panel, "t2")) << bridge.Errors().toStdString();
+
+    // The alarm: each armed group triggered by zone 2's alarm, in the values, on the value
+    // topics and as happenings, with the names given.
+    EXPECT_EQ(panel.Payloads(Topic("t2", "value/group/1/alarm_state")),
+              (std::vector<std::string>{"armed", "triggered"}));
+    EXPECT_EQ(panel.Payloads(Topic("t2", "value/alarm")),
+              (std::vector<std::string>{"false", "true"}));
+    const auto values = [](const TSubscriber& S) {
+        return ParseObject(S.Last(Topic("t2", "state")).value_or("{}"))[QStringLiteral("value")]
+            .toObject();
+    };
+    // The state of the burst goes out at its end.
+    ASSERT_TRUE(panel.WaitFor([&](const TSubscriber& S) {
+        return values(S)[QStringLiteral("zones")][2][QStringLiteral("alarm")].toBool();
     }));
-    const QJsonObject state = ParseObject(*panel.Last(Topic("t2", "state")));
-    const QJsonObject link = ParseObject(*panel.Last(Topic("t2", "link")));
+    EXPECT_EQ(values(panel)[QStringLiteral("zones")][1][QStringLiteral("name")].toString(),
+              QStringLiteral("Front door"));
+    EXPECT_EQ(values(panel)[QStringLiteral("groups")][0][QStringLiteral("alarm_state")].toString(),
+              QStringLiteral("triggered"));
+    EXPECT_TRUE(SawMember(panel, Topic("t2", "timeline"), "event_type",
+                          QStringLiteral("zone_3_alarm_started")));
+    EXPECT_TRUE(SawMember(panel, Topic("t2", "timeline"), "name", QStringLiteral("Front door")))
+        << "zone 2's alarm ends";
 
-    // A newcomer is given them all, retained.
-    {
-        TSubscriber newcomer(Broker.Port(), "homeassistant/#");
-        ASSERT_TRUE(newcomer.WaitSubscribed());
-        ASSERT_TRUE(newcomer.Sync());
-        const std::vector<TSubscriber::TMessage> retained = Configs(newcomer);
-        EXPECT_EQ(retained.size(), Entities);
-        for (const TSubscriber::TMessage& message : retained) {
-            EXPECT_TRUE(message.Retained) << message.Topic;
-        }
-    }
-
+    // What a newcomer is given: every configuration, retained, and a retained message on every
+    // topic one reads its state or availability from.
+    TSubscriber newcomer(Broker.Port(), "#");
+    ASSERT_TRUE(newcomer.WaitSubscribed());
+    ASSERT_TRUE(newcomer.Sync());
+    const std::vector<TSubscriber::TMessage> configs = Configs(newcomer);
+    ASSERT_EQ(configs.size(), Entities);
     std::set<std::string> uniqueIds;
-    std::map<std::string, int> components;
-    for (const TSubscriber::TMessage& message : Configs(home)) {
+    std::map<std::string, std::string> names;
+    for (const TSubscriber::TMessage& message : configs) {
         SCOPED_TRACE(message.Topic);
-        // homeassistant/COMPONENT/rxp4417_t2/OBJECT/config
-        const QStringList levels = QString::fromStdString(message.Topic).split(QLatin1Char('/'));
-        ASSERT_EQ(levels.size(), 5);
-        EXPECT_EQ(levels[2], QStringLiteral("rxp4417_t2"));
-        ++components[levels[1].toStdString()];
-        const QJsonObject config = ParseObject(message.Payload);
-        for (const char* key : {"name", "unique_id", "state_topic", "value_template",
-                                "availability_topic", "device"}) {
-            EXPECT_TRUE(config.contains(QLatin1String(key))) << key;
+        EXPECT_TRUE(message.Retained);
+        const QJsonObject entity = ParseObject(message.Payload);
+        uniqueIds.insert(entity[QStringLiteral("unique_id")].toString().toStdString());
+        names[entity[QStringLiteral("unique_id")].toString().toStdString()] =
+            entity[QStringLiteral("name")].toString().toStdString();
+        EXPECT_EQ(entity[QStringLiteral("device")][QStringLiteral("name")].toString(),
+                  QStringLiteral("Hall panel"));
+        std::vector<std::string> read = {
+            entity[QStringLiteral("state_topic")].toString().toStdString()};
+        for (const QJsonValue& availability : entity[QStringLiteral("availability")].toArray()) {
+            read.push_back(availability[QStringLiteral("topic")].toString().toStdString());
         }
-        uniqueIds.insert(config[QStringLiteral("unique_id")].toString().toStdString());
-        EXPECT_EQ(config[QStringLiteral("availability_topic")].toString().toStdString(),
-                  Topic("t2", "availability"));
-        const QJsonObject device = config[QStringLiteral("device")].toObject();
-        EXPECT_EQ(device[QStringLiteral("identifiers")].toArray(),
-                  QJsonArray{QStringLiteral("rxp4417_t2")});
-        EXPECT_EQ(device[QStringLiteral("name")].toString(), QStringLiteral("Hall panel"));
-        EXPECT_EQ(device[QStringLiteral("model")].toString(), QStringLiteral("RXP4417"));
-        EXPECT_TRUE(device[QStringLiteral("sw_version")].toString().startsWith(
-            QStringLiteral("rxp4417-bridge ")));
-        // Every field a template reads is in the object it reads.
-        const std::string stateTopic =
-            config[QStringLiteral("state_topic")].toString().toStdString();
-        ASSERT_TRUE(stateTopic == Topic("t2", "state") || stateTopic == Topic("t2", "link"));
-        const std::vector<std::string> fields =
-            TemplateFields(config[QStringLiteral("value_template")].toString());
-        EXPECT_FALSE(fields.empty());
-        for (const std::string& field : fields) {
-            EXPECT_TRUE(HasField(stateTopic == Topic("t2", "state") ? state : link, field))
-                << field;
+        for (const std::string& topic : read) {
+            if (topic != Topic("t2", "timeline")) {
+                EXPECT_TRUE(newcomer.Retained(topic).has_value()) << topic;
+            }
         }
     }
     EXPECT_EQ(uniqueIds.size(), Entities);
-    EXPECT_EQ(components, (std::map<std::string, int>{{"binary_sensor", 24}, {"sensor", 25}}));
+    EXPECT_EQ(names["rxp4417_t2_zone2_alarm"], "Front door alarm");
+    EXPECT_EQ(names["rxp4417_t2_group1_alarm_state"], "Ground floor alarm state");
+    EXPECT_EQ(names["rxp4417_t2_zone3_alarm"], "Zone 3 alarm");
 
     // Home Assistant, started again, announces itself: the configurations come again.
     home.Publish("homeassistant/status", "online");
@@ -413,18 +416,20 @@ TEST_F(BridgeLive, DiscoveryCarriesWhatHomeAssistantNeedsAndComesAgainWhenItStar
         home.WaitFor([&](const TSubscriber& S) { return Configs(S).size() >= 2 * Entities; }));
 }
 
-// The availability seen by a subscriber when the bridge ends: by the last will when killed, by
-// its own word when stopped.
+// What a subscriber is left with when the bridge ends: the bridge offline, by the last will
+// when killed, by its own word when stopped; the panel offline by its word when stopped, and
+// as it last was when killed (Home Assistant's entities follow both).
 struct TEndCase {
     const char* Name;
     int Signal;
     int Exit; // -1: killed
+    const char* Panel;
 };
 
 class BridgeEnd : public BridgeLive, public testing::WithParamInterface<TEndCase> {};
 
 TEST_P(BridgeEnd, LeavesThePanelOffline) {
-    TSubscriber availability(Broker.Port(), Topic("t3", "availability"));
+    TSubscriber availability(Broker.Port(), Topic("t3", "#"));
     ASSERT_TRUE(availability.WaitSubscribed());
     TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
     ASSERT_FALSE(simulator.FirstLine().isEmpty());
@@ -432,18 +437,20 @@ TEST_P(BridgeEnd, LeavesThePanelOffline) {
     ASSERT_TRUE(availability.WaitFor([](const TSubscriber& S) {
         return S.Last(Topic("t3", "availability")) == "online";
     })) << bridge.Errors().toStdString();
+    ASSERT_EQ(availability.Last(Topic("t3", "bridge")), "online");
     bridge.Signal(GetParam().Signal);
     EXPECT_EQ(bridge.Finish(), GetParam().Exit);
     EXPECT_TRUE(availability.WaitFor(
-        [](const TSubscriber& S) { return S.Last(Topic("t3", "availability")) == "offline"; }));
+        [](const TSubscriber& S) { return S.Last(Topic("t3", "bridge")) == "offline"; }));
+    ASSERT_TRUE(availability.Sync());
+    EXPECT_EQ(availability.Last(Topic("t3", "availability")), GetParam().Panel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BridgeEnd,
-                         testing::Values(TEndCase{"killed_the_will_says_offline", SIGKILL, -1},
-                                         TEndCase{"stopped_it_says_offline_itself", SIGTERM, 0}),
-                         [](const testing::TestParamInfo<TEndCase>& Info) {
-                             return std::string(Info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, BridgeEnd,
+    testing::Values(TEndCase{"killed_the_will_says_offline", SIGKILL, -1, "online"},
+                    TEndCase{"stopped_it_says_offline_itself", SIGTERM, 0, "offline"}),
+    [](const testing::TestParamInfo<TEndCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(BridgeLive, AfterTheBrokerRestartsTheRetainedStateIsBack) {
     TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
@@ -547,7 +554,7 @@ TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce)
     TLiveProgram bridge(Bridge, BridgeOn(feed, "t11"));
     ASSERT_TRUE(SawLineLost(panel, "t11")) << bridge.Errors().toStdString();
     ASSERT_TRUE(panel.WaitFor([&](const TSubscriber& S) {
-        return S.Last(Topic("t11", "state")) == frames.back();
+        return StateTexts(S.Last(Topic("t11", "state")).value_or("")) == frames.back();
     })) << "the burst's end";
     const std::vector<std::string> states = panel.Payloads(Topic("t11", "state"));
     EXPECT_LE(states.size(), 3u) << "the first change at once, the rest of the burst at its end";
@@ -712,7 +719,9 @@ TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
     const std::string scenario = Dir.Write(
         "pause.jsonl", R"({"clock": "2024-03-15T08:30:00", "clock_step_s": 1, "repeat": 3})"
                        "\n"
-                       R"({"delay_ms": 2500, "zone_alarm": [2], "repeat": 3})"
+                       R"({"delay_ms": 2500, "zone_alarm": [2]})"
+                       "\n"
+                       R"({"zone_alarm": [2], "repeat": 2})"
                        "\n");
     TSubscriber panel(Broker.Port(), Topic("t12", "#"));
     ASSERT_TRUE(panel.WaitSubscribed());
@@ -744,6 +753,62 @@ TEST_F(BridgeLive, AQuietLineMakesThePanelOfflineUntilFramesResume) {
     EXPECT_EQ(events[1], R"({"event":"no frame","seconds":1})");
     EXPECT_TRUE(events[2].starts_with(R"({"event":"frames resumed","after_s":)")) << events[2];
     EXPECT_TRUE(bridge.Errors().contains(QStringLiteral("the panel is offline")));
+
+    // The panel silent, the bridge running: its own availability stays, and the line's health
+    // says at once how long the line has been silent.
+    const std::vector<TSubscriber::TMessage> messages = panel.Messages();
+    const auto nextAvailability = [&](auto From, const char* Payload) {
+        return std::find_if(From, messages.end(), [Payload](const auto& M) {
+            return M.Topic == Topic("t12", "availability") && M.Payload == Payload;
+        });
+    };
+    const auto offline = nextAvailability(nextAvailability(messages.begin(), "online"), "offline");
+    const auto resumed = nextAvailability(offline, "online");
+    const auto link = std::find_if(offline, resumed,
+                                   [](const auto& M) { return M.Topic == Topic("t12", "link"); });
+    ASSERT_NE(link, resumed) << "the line's health while the panel is silent";
+    EXPECT_GE(ParseObject(link->Payload)[QStringLiteral("since_frame_s")].toDouble(), 1.0)
+        << link->Payload;
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const auto& M) {
+                                return M.Topic == Topic("t12", "bridge") && M.Payload != "online";
+                            }),
+              0);
+}
+
+// A line with noise before every frame: the link's counts go out as they change, within a
+// second, while the panel stays online, not only on the 10 s tick.
+TEST_F(BridgeLive, TheLinesHealthIsPublishedWhenItsCountsChangeAtMostOnceASecond) {
+    TSubscriber panel(Broker.Port(), Topic("t13", "#"));
+    ASSERT_TRUE(panel.WaitSubscribed());
+    TLiveProgram simulator(Simulator,
+                           {"--wait-reader", "--seed", "13", "--count", "30", "--interval", "100",
+                            "--garbage", "1", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    QElapsedTimer running;
+    running.start();
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t13"));
+    ASSERT_TRUE(SawLineLost(panel, "t13")) << bridge.Errors().toStdString();
+    const qint64 seconds = running.elapsed() / 1000 + 1;
+    EXPECT_EQ(simulator.Finish(), 0);
+
+    // The link messages while the panel was online, before the line's loss reported its own.
+    std::vector<QJsonObject> links;
+    bool online = false;
+    for (const TSubscriber::TMessage& message : panel.Messages()) {
+        if (message.Topic == Topic("t13", "availability")) {
+            online = message.Payload == "online";
+        } else if (online && message.Topic == Topic("t13", "link")) {
+            links.push_back(ParseObject(message.Payload));
+        }
+    }
+    ASSERT_GE(links.size(), 2u) << "the counts moved while online";
+    EXPECT_GT(links.back()[QStringLiteral("crc_errors")].toInt() +
+                  links.back()[QStringLiteral("resyncs")].toInt(),
+              links.front()[QStringLiteral("crc_errors")].toInt() +
+                  links.front()[QStringLiteral("resyncs")].toInt());
+    EXPECT_LE(static_cast<qint64>(panel.Payloads(Topic("t13", "link")).size()), seconds + 3)
+        << "at most once a second, though the counts moved with every frame";
 }
 
 // A false frame as line noise makes one: a noise byte that is the sync value starts it, more
@@ -949,10 +1014,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCredentialsCase{"right_from_the_environment", false, Password, true, 0,
                                      "connected to the broker 127.0.0.1:"},
                     TCredentialsCase{
-                        "wrong_password", false, "not-the-password", false, 1,
+                        "wrong_password", false, "not-the-password", false, 3,
                         "the broker refused the connection as not authorised: a wrong user "
                         "name or password"},
-                    TCredentialsCase{"authority_that_signed_nothing", true, Password, false, 1,
+                    TCredentialsCase{"authority_that_signed_nothing", true, Password, false, 4,
                                      "TLS failed: OpenSSL Error[0]: error:0A000086:SSL "
                                      "routines::certificate verify failed"}),
     [](const testing::TestParamInfo<TCredentialsCase>& Info) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,7 +78,9 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
                                                              "name = Hall, the big one \n"
                                                              "no-discovery = true\n"
                                                              "silence = 2.5\r\n"
-                                                             "quiet\n");
+                                                             "quiet\n"
+                                                             "zone-name-3 = Front door\n"
+                                                             "group-name-2 = Склад\n");
     const TBridgeOptions options =
         Complete({"--config", config, "--port", "/dev/ttyUSB1", "--panel-id", "hall"});
     EXPECT_EQ(options.Port, "/dev/ttyUSB1");
@@ -84,6 +89,9 @@ TEST_F(BridgeOptions, TheConfigurationFileGivesTheSameKeysAndTheCommandLineWins)
     EXPECT_FALSE(options.Discovery);
     EXPECT_DOUBLE_EQ(options.SilenceSeconds, 2.5);
     EXPECT_EQ(options.LogLevel, TBridgeOptions::TLogLevel::Quiet);
+    EXPECT_EQ(options.Names.Zones, (std::array<std::string, 6>{"Zone 1", "Zone 2", "Front door",
+                                                               "Zone 4", "Zone 5", "Zone 6"}));
+    EXPECT_EQ(options.Names.Groups, (std::array<std::string, 2>{"Group 1", "Склад"}));
     EXPECT_EQ(Complete({"--config", config, "-v"}).LogLevel, TBridgeOptions::TLogLevel::Verbose);
 }
 
@@ -158,6 +166,32 @@ TEST_F(BridgeOptions, ThePasswordComesFromItsFileOrTheEnvironmentOnly) {
         << "an empty file for a broker without passwords";
 }
 
+TEST_F(BridgeOptions, APasswordFileOthersMayReadIsWarnedOf) {
+    const std::string file = Dir.Write("password", "s3cret\n");
+    const std::vector<std::string> arguments = {"--port",          "p", "--mqtt", "mqtt://u@b",
+                                                "--password-file", file};
+    const struct {
+        mode_t Mode;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {0600, {}},
+        {0400, {}},
+        {0640,
+         {"warning: other users can read the password file " + file + " (mode 0640): chmod 0600 " +
+          file}},
+        {0604,
+         {"warning: other users can read the password file " + file + " (mode 0604): chmod 0600 " +
+          file}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Mode);
+        ASSERT_EQ(::chmod(file.c_str(), row.Mode), 0);
+        const TBridgeOptions options = Complete(arguments);
+        EXPECT_EQ(options.Password, "s3cret");
+        EXPECT_EQ(options.Warnings, row.Warnings);
+    }
+}
+
 TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
     const std::string unknownKey = Dir.Write("unknown.conf", "port = p\ncolour = red\n");
     const std::string passwordKey = Dir.Write("password.conf", "password = secret\n");
@@ -208,15 +242,22 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", password, "--keyfile",
           Dir.File("none")},
          "cannot read --keyfile " + Dir.File("none") + ": No such file or directory"},
-        {{"--config", cp1251}, "invalid --prefix: " + notUtf8},
+        {{"--config", cp1251}, "invalid --prefix '\\xe4\\xee\\xec': " + notUtf8},
         {{"--port", "p", "--mqtt", "mqtt://b", "--prefix", std::string(70'000, 'a')},
          "invalid --prefix: MQTT refuses the topics it makes (too long?)"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--discovery-prefix", "caf\xe9"},
-         "invalid --discovery-prefix: " + notUtf8},
+         "invalid --discovery-prefix 'caf\\xe9': " + notUtf8},
         {{"--port", "p", "--mqtt", "mqtt://b", "--client-id", "caf\xe9"},
-         "invalid --client-id: " + notUtf8},
-        {{"--port", "p", "--mqtt", "mqtt://caf\xe9@b"}, "invalid --username: " + notUtf8},
+         "invalid --client-id 'caf\\xe9': " + notUtf8},
+        {{"--port", "p", "--mqtt", "mqtt://caf\xe9@b"},
+         "invalid --username 'caf\\xe9': " + notUtf8},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--name", "Salle \xe0 manger"},
+         "invalid --name 'Salle \\xe0 manger': " + notUtf8},
         {{"--port", "p", "--mqtt", "mqtt://b", "-q", "-v"}, "give --quiet or --verbose, not both"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--zone-name-6", ""}, "--zone-name-6 needs a name"},
+        {{"--port", "p", "--mqtt", "mqtt://b", "--group-name-1", "\xe0"},
+         "invalid --group-name-1 '\\xe0': " + notUtf8},
+        {{"--zone-name-7", "x"}, "unknown option '--zone-name-7'"},
         {{"--port", "p", "--mqtt", "mqtt://b", "--password-file", password},
          "a password needs a user name: --username or mqtt://NAME@HOST"},
         {{"--port", "p", "--mqtt", "mqtt://u@b", "--password-file", Dir.File("none")},
@@ -237,6 +278,68 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         EXPECT_EQ(result.Problem, row.Problem);
         EXPECT_EQ(result.Problem.find("S3c"), std::string::npos) << "no part of a password";
     }
+}
+
+// What a configuration file holds, as an editor may leave it or a mistake may make it.
+struct TFileCase {
+    std::string Name;
+    std::string Text;
+    int Line = 0;        // of the mistake; 0 for one of the options as a whole
+    std::string Problem; // "": the file is read
+};
+
+TEST_F(BridgeOptions, AConfigurationFileIsReadAsWrittenAndItsMistakesAreSaidInALine) {
+    const std::string line = "port = p\nmqtt = mqtt://b\n";
+    const std::string flood(1'000'000, 'k'); // within the file's limit
+    const TFileCase cases[] = {
+        {.Name = "a UTF-8 byte-order mark before the first key",
+         .Text = "\xEF\xBB\xBFport = p\nmqtt = mqtt://b\nname = Зал\n",
+         .Problem = ""},
+        {.Name = "the last line without its line end",
+         .Text = "port = p\nmqtt = mqtt://b",
+         .Problem = ""},
+        {.Name = "a key given twice",
+         .Text = line + "# the hall\nport = q\n",
+         .Line = 4,
+         .Problem = "port is given twice, on lines 1 and 4"},
+        {.Name = "a flag given twice",
+         .Text = line + "quiet\nquiet = true\n",
+         .Line = 4,
+         .Problem = "quiet is given twice, on lines 3 and 4"},
+        {.Name = "a key of a million bytes",
+         .Text = line + flood + " = 1\n",
+         .Line = 3,
+         .Problem = "unknown key '" + std::string(60, 'k') + "…' (1000000 bytes)"},
+        {.Name = "control characters and bytes that are not UTF-8 in a key",
+         .Text = line + "po\x01rt\x1b[2J\xff = p\n",
+         .Line = 3,
+         .Problem = "unknown key 'po\\x01rt\\x1b[2J\\xff'"},
+        {.Name = "a quote and a backslash in a value",
+         .Text = "tcp = it's\\me\nmqtt = mqtt://b\n",
+         .Line = 1,
+         .Problem = "invalid --tcp 'it\\'s\\\\me': give HOST:PORT"},
+        {.Name = "a name that is not UTF-8",
+         .Text = line + "name = \xc7\xe0\xeb\n",
+         .Problem = "invalid --name '\\xc7\\xe0\\xeb': not UTF-8 text (is the configuration "
+                    "file in another encoding?)"},
+    };
+    for (const TFileCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const std::string file = Dir.Write("bridge.conf", row.Text);
+        const TBridgeCommandLine::TResult result = Parse({"--config", file});
+        if (row.Problem.empty()) {
+            EXPECT_EQ(result.Action, TBridgeCommandLine::TAction::Run) << result.Problem;
+            EXPECT_EQ(result.Options.Port, "p");
+            continue;
+        }
+        EXPECT_EQ(result.Action, TBridgeCommandLine::TAction::Fail);
+        EXPECT_EQ(result.Problem,
+                  (row.Line == 0 ? "" : file + ":" + std::to_string(row.Line) + ": ") +
+                      row.Problem);
+        EXPECT_LT(result.Problem.size(), 400u);
+    }
+    const std::string bom = Dir.Write("bom.conf", "\xEF\xBB\xBFname = Зал\n" + line);
+    EXPECT_EQ(Complete({"--config", bom}).Name, "Зал") << "the mark is no part of the key";
 }
 
 } // namespace

@@ -17,10 +17,10 @@ namespace {
 
 // One valid frame as the assembler hands it over, and what goes out with it.
 struct TStep {
+    bool DropBefore = false; // the line went quiet before this frame
     TStatusFields Fields;
     bool AfterDiscard = false;
-    std::vector<std::string> Published; // the published frames' clock texts
-    bool DropBefore = false;            // the line went quiet before this frame
+    std::vector<std::string> Published = {}; // the published frames' clock texts
 };
 
 struct TCase {
@@ -62,68 +62,68 @@ void FalseStart(TStatusFields& Fields) {
 }
 
 std::vector<TCase> Cases() {
-    const std::vector<std::string> none;
+    // The first two frames of a stream, the first published with the second.
+    const auto started = [](std::vector<TStep> Then) {
+        std::vector<TStep> steps = {{.Fields = At(0)},
+                                    {.Fields = At(1), .Published = {Clock(0), Clock(1)}}};
+        steps.insert(steps.end(), Then.begin(), Then.end());
+        return steps;
+    };
     return {
-        {"an_unbroken_stream_goes_out_at_once_the_first_frame_with_the_second",
-         {{At(0), false, none}, {At(1), false, {Clock(0), Clock(1)}}, {At(2), false, {Clock(2)}}},
-         0},
-        {"a_clock_that_stands_still_is_unbroken",
-         {{At(5), false, none}, {At(5), false, {Clock(5), Clock(5)}}, {At(5), false, {Clock(5)}}},
-         0},
-        {"a_false_frame_straight_after_a_frame_is_held_by_its_clock_and_contradicted",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, FalseStart), false, none},
-          {At(3), true, none},
-          {At(4), false, {Clock(3), Clock(4)}}},
-         1},
-        {"a_false_frame_after_noise_is_held_and_contradicted",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, FalseStart), true, none},
-          {At(3), true, none},
-          {At(4), false, {Clock(3), Clock(4)}}},
-         1},
-        {"a_real_change_after_noise_goes_out_with_the_next_unbroken_frame",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, ZoneAlarm), true, none},
-          {At(3, ZoneAlarm), false, {Clock(2), Clock(3)}}},
-         0},
-        {"noise_before_every_frame_agreement_confirms_though_measurements_move",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, ZoneAlarm), true, none},
-          {At(3,
-              [](TStatusFields& F) {
-                  ZoneAlarm(F);
-                  F.ZoneVoltage[2] = 190;
-                  F.SupplyVoltage = 200;
-                  F.Temperature = 30;
-              }),
-           true,
-           {Clock(2)}}},
-         0},
-        {"noise_before_every_frame_a_state_item_that_disagrees_rejects",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, ZoneAlarm), true, none},
-          {At(3, [](TStatusFields& F) { F.Troubles = 1; }), true, none},
-          {At(4, [](TStatusFields& F) { F.Troubles = 1; }), false, {Clock(3), Clock(4)}}},
-         1},
-        {"a_clock_set_anew_waits_for_the_next_frame",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(600), false, none},
-          {At(601), false, {Clock(600), Clock(601)}}},
-         0},
-        {"a_frame_held_when_the_line_goes_quiet_is_unconfirmed_and_the_next_has_nothing_to_follow",
-         {{At(0), false, none},
-          {At(1), false, {Clock(0), Clock(1)}},
-          {At(2, ZoneAlarm), true, none},
-          {At(3), false, none, true},
-          {At(4), false, {Clock(3), Clock(4)}}},
-         1},
+        {.Name = "an_unbroken_stream_goes_out_at_once_the_first_frame_with_the_second",
+         .Steps = started({{.Fields = At(2), .Published = {Clock(2)}}})},
+        {.Name = "a_clock_that_stands_still_is_unbroken",
+         .Steps = {{.Fields = At(5)},
+                   {.Fields = At(5), .Published = {Clock(5), Clock(5)}},
+                   {.Fields = At(5), .Published = {Clock(5)}}}},
+        {.Name = "a_frame_two_seconds_on_is_unbroken_and_goes_out_at_once",
+         .Steps = started({{.Fields = At(3), .Published = {Clock(3)}}})},
+        {.Name = "a_frame_three_seconds_on_waits_for_the_next",
+         .Steps =
+             started({{.Fields = At(4)}, {.Fields = At(5), .Published = {Clock(4), Clock(5)}}})},
+        {.Name = "a_clock_going_back_waits_for_the_next_frame",
+         .Steps =
+             started({{.Fields = At(0)}, {.Fields = At(1), .Published = {Clock(0), Clock(1)}}})},
+        {.Name = "a_false_frame_straight_after_a_frame_is_held_by_its_clock_and_contradicted",
+         .Steps = started({{.Fields = At(2, FalseStart)},
+                           {.Fields = At(3), .AfterDiscard = true},
+                           {.Fields = At(4), .Published = {Clock(3), Clock(4)}}}),
+         .Unconfirmed = 1},
+        {.Name = "a_false_frame_after_noise_is_held_and_contradicted",
+         .Steps = started({{.Fields = At(2, FalseStart), .AfterDiscard = true},
+                           {.Fields = At(3), .AfterDiscard = true},
+                           {.Fields = At(4), .Published = {Clock(3), Clock(4)}}}),
+         .Unconfirmed = 1},
+        {.Name = "a_real_change_after_noise_goes_out_with_the_next_unbroken_frame",
+         .Steps = started({{.Fields = At(2, ZoneAlarm), .AfterDiscard = true},
+                           {.Fields = At(3, ZoneAlarm), .Published = {Clock(2), Clock(3)}}})},
+        {.Name = "noise_before_every_frame_agreement_confirms_though_measurements_move",
+         .Steps = started({{.Fields = At(2, ZoneAlarm), .AfterDiscard = true},
+                           {.Fields = At(3,
+                                         [](TStatusFields& F) {
+                                             ZoneAlarm(F);
+                                             F.ZoneVoltage[2] = 190;
+                                             F.SupplyVoltage = 200;
+                                             F.Temperature = 30;
+                                         }),
+                            .AfterDiscard = true,
+                            .Published = {Clock(2)}}})},
+        {.Name = "noise_before_every_frame_a_state_item_that_disagrees_rejects",
+         .Steps = started(
+             {{.Fields = At(2, ZoneAlarm), .AfterDiscard = true},
+              {.Fields = At(3, [](TStatusFields& F) { F.Troubles = 1; }), .AfterDiscard = true},
+              {.Fields = At(4, [](TStatusFields& F) { F.Troubles = 1; }),
+               .Published = {Clock(3), Clock(4)}}}),
+         .Unconfirmed = 1},
+        {.Name = "a_clock_set_anew_waits_for_the_next_frame",
+         .Steps = started(
+             {{.Fields = At(600)}, {.Fields = At(601), .Published = {Clock(600), Clock(601)}}})},
+        {.Name = "a_frame_held_when_the_line_goes_quiet_is_unconfirmed_and_the_next_has_nothing_"
+                 "to_follow",
+         .Steps = started({{.Fields = At(2, ZoneAlarm), .AfterDiscard = true},
+                           {.DropBefore = true, .Fields = At(3)},
+                           {.Fields = At(4), .Published = {Clock(3), Clock(4)}}}),
+         .Unconfirmed = 1},
     };
 }
 
@@ -139,9 +139,9 @@ TEST_P(FrameConfirmationRule, PublishesWhatTheLineVouchesFor) {
             confirmation.Drop();
         }
         std::vector<std::string> published;
-        const TStatusTexts texts = decoder.Decode(frame.Fields.ToFrame().data());
-        for (const TStatusTexts& out : confirmation.Add(frame.Fields, texts, frame.AfterDiscard)) {
-            published.push_back(out.Time);
+        const TPanelFrame panel = {frame.Fields, decoder.Decode(frame.Fields.ToFrame().data())};
+        for (const TPanelFrame& out : confirmation.Add(panel, frame.AfterDiscard)) {
+            published.push_back(out.Texts.Time);
         }
         EXPECT_EQ(published, frame.Published);
     }

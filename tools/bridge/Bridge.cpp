@@ -5,10 +5,10 @@
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
 #include "FailureHandler.h"
+#include "PanelEvents.h"
 #include "PcTime.h"
 #include "PortDiagnosis.h"
 #include "StatusFields.h"
-#include "StatusJson.h"
 #include "TcpSource.h"
 #include "TimelineJson.h"
 
@@ -23,12 +23,11 @@ using std::chrono::steady_clock;
 constexpr const char* Online = "online";
 constexpr const char* Offline = "offline";
 
-// Reopening a lost line: 0.25 s at first, doubling to 2 s.
-constexpr double FirstReopenS = 0.25;
-constexpr double LastReopenS = 2;
 // The events kept while the broker is away; older ones are dropped and counted.
 constexpr std::size_t MaxQueuedEvents = 1000;
-// A change after a quiet second goes out at once; a burst within a second, at its end.
+// A change after a quiet second goes out at once; a burst within a second, at its end. The
+// same for the line's health, which also goes out every LinkIntervalMs, its time since the
+// last frame with it.
 constexpr auto StateInterval = std::chrono::seconds(1);
 constexpr int LinkIntervalMs = 10'000;
 constexpr int StopTimeoutMs = 2000;
@@ -52,7 +51,7 @@ TMqttClient::TSettings MqttSettings(const TBridgeOptions& Options, const TPanelT
     settings.CaFile = Options.CaFile;
     settings.CertFile = Options.CertFile;
     settings.KeyFile = Options.KeyFile;
-    settings.WillTopic = Topics.Availability();
+    settings.WillTopic = Topics.Bridge();
     settings.WillPayload = Offline;
     return settings;
 }
@@ -64,17 +63,29 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
     : FOptions(Options), FLog(Log), FApplication(Application),
       FTopics(Options.Prefix, Options.PanelId), FMqtt(MqttSettings(Options, FTopics)),
       FAssembler([this](const std::uint8_t* Frame) { FrameArrived(Frame); }),
-      FDecoder(LocaleDecimalSeparator()), FReopenDelay(FirstReopenS), FStopSignals([this] {
+      FDecoder(LocaleDecimalSeparator()), FReopen(ReopenPolicy),
+      FState(StateInterval, [this] { return PublishState(); }),
+      FLink(StateInterval, [this] { return PublishLink(); }), FStopSignals([this] {
           FLog.Event("stopping");
           Stop(0);
       }) {
     if (FOptions.Discovery) {
-        FDiscovery = THomeAssistantDiscovery::Configs(
-            {FOptions.DiscoveryPrefix, FOptions.PanelId, FOptions.Name,
-             std::string("rxp4417-bridge ") + RXP4417_VERSION},
-            FTopics);
+        FDiscovery = THomeAssistantDiscovery::Configs({.DiscoveryPrefix = FOptions.DiscoveryPrefix,
+                                                       .PanelId = FOptions.PanelId,
+                                                       .Name = FOptions.Name,
+                                                       .Manufacturer = FOptions.Manufacturer,
+                                                       .SoftwareVersion = RXP4417_VERSION,
+                                                       .Names = FOptions.Names},
+                                                      FTopics);
     }
 
+    MakeSource();
+    WireSource();
+    WireBroker();
+    WireTimers();
+}
+
+void TBridge::MakeSource() {
     if (!FOptions.Port.empty()) {
         auto port = std::make_unique<TComPort>();
         // The window's line settings; nothing is ever sent.
@@ -82,22 +93,28 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         port->Events = evRxChar;
         port->Port = DevicePath(FOptions.Port);
         FSourceName = port->Port.toStdString();
-        port->OnDeviceLost = [this](QObject*) {
+        FSerial = port.get();
+        FSource = std::move(port);
+        return;
+    }
+    auto tcp = std::make_unique<TTcpSource>();
+    tcp->Host = QString::fromStdString(FOptions.TcpHost);
+    tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
+    FSourceName = tcp->Name().toStdString();
+    FTcp = tcp.get();
+    FSource = std::move(tcp);
+}
+
+void TBridge::WireSource() {
+    if (FSerial != nullptr) {
+        FSerial->OnDeviceLost = [this](QObject*) {
             FExpectLostReport = true;
             SourceLost();
         };
-        FSerial = port.get();
-        FSource = std::move(port);
     } else {
-        auto tcp = std::make_unique<TTcpSource>();
-        tcp->Host = QString::fromStdString(FOptions.TcpHost);
-        tcp->PortNumber = static_cast<quint16>(FOptions.TcpPort);
-        FSourceName = tcp->Name().toStdString();
-        tcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
-        tcp->OnOpened = [this] { SourceOpened(); };
-        tcp->OnOpenFailed = [this](const std::string& Problem) { SourceOpenFailed(Problem); };
-        FTcp = tcp.get();
-        FSource = std::move(tcp);
+        FTcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
+        FTcp->OnOpened = [this] { SourceOpened(); };
+        FTcp->OnOpenFailed = [this](const std::string& Problem) { SourceOpenFailed(Problem); };
     }
     FSource->OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
     FApplication.OnEscaped = [this](const char* Message) {
@@ -105,16 +122,18 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
             return;
         }
         FLog.Failure(std::string("stopping on a failure: ") + Message);
-        Stop(1);
+        Stop(ExitFailed);
     };
+}
 
+void TBridge::WireBroker() {
     FMqtt.OnConnected = [this] { BrokerConnected(); };
     FMqtt.OnConnectionLost = [this](const std::string& Reason, bool WasConnected) {
         BrokerLost(Reason, WasConnected);
     };
-    FMqtt.OnFatal = [this](const std::string& Reason) {
+    FMqtt.OnFatal = [this](TMqttClient::TFatal Kind, const std::string& Reason) {
         FLog.Failure("broker " + FMqtt.Name() + ": " + Reason);
-        Stop(1);
+        Stop(Kind == TMqttClient::TFatal::Refused ? ExitRefused : ExitTls);
     };
     FMqtt.OnMessage = [this](const std::string& Topic, std::string_view Payload) {
         MessageArrived(Topic, Payload);
@@ -126,20 +145,21 @@ TBridge::TBridge(const TBridgeOptions& Options, const TBridgeLog& Log,
         FLog.Detail("connecting to the broker again in " + std::to_string(Milliseconds(Seconds)) +
                     " ms");
     };
+}
 
+void TBridge::WireTimers() {
     const auto connectTimer = [](QTimer& Timer, auto Body) {
         QObject::connect(&Timer, &QTimer::timeout, [Body] { CatchAtQtBoundary(Body); });
     };
     FReopenTimer.setSingleShot(true);
     connectTimer(FReopenTimer, [this] { OpenSource(); });
     FSilenceTimer.setSingleShot(true);
+    // Not a moment early: a coarse timer may fire 5 % before its time.
+    FSilenceTimer.setTimerType(Qt::PreciseTimer);
     FSilenceTimer.setInterval(Milliseconds(FOptions.SilenceSeconds));
     connectTimer(FSilenceTimer, [this] { Silence(); });
-    FStateTimer.setSingleShot(true);
-    FStateTimer.setTimerType(Qt::PreciseTimer);
-    connectTimer(FStateTimer, [this] { PublishState(); });
     FLinkTimer.setInterval(LinkIntervalMs);
-    connectTimer(FLinkTimer, [this] { PublishLink(); });
+    connectTimer(FLinkTimer, [this] { FLink.Now(); });
 }
 
 TBridge::~TBridge() {
@@ -193,7 +213,7 @@ void TBridge::SourceOpenFailed(const std::string& Problem) {
 
 void TBridge::SourceOpened() {
     FReopenFailing = false;
-    FReopenDelay = FirstReopenS;
+    FReopen.Reset();
     FLog.Event("line open: " + FSourceName);
     std::string line;
     AppendPortJson(line, Now(), "port opened", FSourceName);
@@ -203,8 +223,7 @@ void TBridge::SourceOpened() {
 }
 
 void TBridge::ScheduleReopen() {
-    FReopenTimer.start(Milliseconds(FReopenDelay));
-    FReopenDelay = std::min(FReopenDelay * 2, LastReopenS);
+    FReopenTimer.start(Milliseconds(FReopen.Next()));
 }
 
 void TBridge::ReceiveBytes(int Count) {
@@ -212,6 +231,7 @@ void TBridge::ReceiveBytes(int Count) {
     const int got = FSource->ReadBytes(FBuffer.data(), Count);
     if (got > 0) {
         FAssembler.ProcessBytes(FBuffer.data(), static_cast<std::size_t>(got));
+        NoteLink();
     }
 }
 
@@ -223,41 +243,54 @@ void TBridge::SourceLost() {
     AppendPortJson(line, Now(), "port lost", FSourceName);
     SendEvents(line);
     SetOnline(false);
-    PublishLink();
-    FReopenDelay = FirstReopenS;
+    FLink.Now();
+    FReopen.Reset();
     ScheduleReopen();
 }
 
 void TBridge::FrameArrived(const std::uint8_t* Frame) {
-    TStatusTexts texts;
-    FDecoder.Decode(Frame, texts);
-    for (const TStatusTexts& published :
-         FConfirmation.Add(TStatusFields::Parse(Frame), texts, FAssembler.FollowedDiscard())) {
+    TPanelFrame frame = {TStatusFields::Parse(Frame), {}};
+    FDecoder.Decode(Frame, frame.Texts);
+    for (const TPanelFrame& published : FConfirmation.Add(frame, FAssembler.FollowedDiscard())) {
         PublishFrame(published);
     }
+    NoteLink();
 }
 
-void TBridge::PublishFrame(const TStatusTexts& Texts) {
+void TBridge::PublishFrame(const TPanelFrame& Frame) {
     FLastFrameAt = steady_clock::now();
     FSilenceTimer.start();
     std::string lines;
     const std::vector<TStatusChanges::TChange>& changes =
-        FTimeline.AddFrame(Texts, LinkCounts(), lines);
-    SendEvents(lines);
-    FTexts = Texts;
-    FHaveTexts = true;
+        FTimeline.AddFrame(Frame.Texts, LinkCounts(), lines);
+    const TPanelValues values(Frame.Fields, Frame.Texts, FOptions.Names);
+    // The first frame is the state the bridge found, not a happening.
+    SendEvents(lines,
+               FValues ? TPanelEvents::Between(*FValues, values, Frame.Texts, FOptions.Names, Now())
+                       : std::vector<std::string>());
+    const std::optional<TPanelValues> before = std::exchange(FValues, values);
+    FTexts = Frame.Texts;
     if (!FOnline) {
         // Back, or here for the first time: the whole state again, then the availability.
         PublishItems();
-        ScheduleState();
+        FState.Changed();
         SetOnline(true);
         return;
     }
     for (const TStatusChanges::TChange& change : changes) {
         FMqtt.Publish(FTopics.Item(change.Index), change.New, true);
     }
-    if (!changes.empty()) {
-        ScheduleState();
+    bool valuesChanged = false;
+    const std::vector<TPanelValues::TItem>& items = FValues->Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (before && items[i] == before->Items()[i]) {
+            continue;
+        }
+        FMqtt.Publish(FTopics.Value(items[i].Level), items[i].Payload, true);
+        valuesChanged = true;
+    }
+    if (!changes.empty() || valuesChanged) {
+        FState.Changed();
     }
 }
 
@@ -271,7 +304,7 @@ void TBridge::Silence() {
                    " ms: the panel is offline");
     }
     SetOnline(false);
-    PublishLink();
+    FLink.Now();
 }
 
 void TBridge::SetOnline(bool Online) {
@@ -289,6 +322,22 @@ TLinkCounts TBridge::LinkCounts() const {
     return {FAssembler.CrcErrorCount(), FAssembler.ResyncCount(), FAssembler.SkippedCount()};
 }
 
+TLinkHealth TBridge::LinkHealth() const {
+    TLinkHealth health = {LinkCounts(), FConfirmation.UnconfirmedCount(), FDroppedTotal, {}};
+    if (FLastFrameAt) {
+        health.SinceFrameS =
+            std::chrono::duration<double>(steady_clock::now() - *FLastFrameAt).count();
+    }
+    return health;
+}
+
+void TBridge::NoteLink() {
+    if (FLinkPublished && !LinkHealth().CountsDiffer(*FLinkPublished)) {
+        return;
+    }
+    FLink.Changed();
+}
+
 // The broker.
 
 void TBridge::BrokerConnected() {
@@ -302,7 +351,8 @@ void TBridge::BrokerConnected() {
 }
 
 void TBridge::BrokerLost(const std::string& Reason, bool WasConnected) {
-    FStateTimer.stop();
+    FState.Stop();
+    FLink.Stop();
     if (WasConnected) {
         FLog.Event("lost the broker " + FMqtt.Name() + ": " + Reason +
                    "; reconnecting, the events kept meanwhile");
@@ -323,92 +373,86 @@ void TBridge::MessageArrived(const std::string& Topic, std::string_view Payload)
 }
 
 void TBridge::PublishRetained() {
+    // First, so that Home Assistant never sees the entities without the bridge's word.
+    FMqtt.Publish(FTopics.Bridge(), Online, true);
     for (const THomeAssistantDiscovery::TConfig& config : FDiscovery) {
         FMqtt.Publish(config.Topic, config.Payload, true);
     }
-    if (FHaveTexts) {
+    if (FValues) {
         PublishItems();
-        FStateTimer.stop();
-        PublishState();
+        FState.Now();
     }
-    PublishLink();
+    FLink.Now();
     PublishAvailability();
 }
 
 void TBridge::PublishItems() {
-    const TStatusChanges::TValues& values = FTimeline.Values();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        FMqtt.Publish(FTopics.Item(i), values[i], true);
+    const TStatusChanges::TValues& texts = FTimeline.Values();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        FMqtt.Publish(FTopics.Item(i), texts[i], true);
+    }
+    for (const TPanelValues::TItem& item : FValues->Items()) {
+        FMqtt.Publish(FTopics.Value(item.Level), item.Payload, true);
     }
 }
 
-void TBridge::ScheduleState() {
-    if (!FMqtt.Connected() || FStateTimer.isActive()) {
-        return; // the reconnect or the end of the burst publishes it
+bool TBridge::PublishState() {
+    if (!FValues) {
+        return false;
     }
-    const auto now = steady_clock::now();
-    if (!FLastStateAt || now - *FLastStateAt >= StateInterval) {
-        PublishState();
-        return;
-    }
-    FStateTimer.start(
-        std::chrono::ceil<std::chrono::milliseconds>(StateInterval - (now - *FLastStateAt)));
+    const std::string json = FValues->StateJson(FTexts);
+    return FMqtt.Publish(FTopics.State(), json, true);
 }
 
-void TBridge::PublishState() {
-    if (!FHaveTexts) {
-        return;
+bool TBridge::PublishLink() {
+    const TLinkHealth health = LinkHealth();
+    if (!FMqtt.Publish(FTopics.Link(), health.Json(), true)) {
+        return false;
     }
-    std::string json;
-    AppendStatusJson(json, FTexts);
-    json.pop_back(); // the line end
-    if (FMqtt.Publish(FTopics.State(), json, true)) {
-        FLastStateAt = steady_clock::now();
-    }
-}
-
-void TBridge::PublishLink() {
-    const TLinkCounts counts = LinkCounts();
-    std::string json = "{\"crc_errors\":" + std::to_string(counts.CrcErrors) +
-                       ",\"resyncs\":" + std::to_string(counts.Resyncs) +
-                       ",\"skipped\":" + std::to_string(counts.Skipped) +
-                       ",\"unconfirmed\":" + std::to_string(FConfirmation.UnconfirmedCount()) +
-                       ",\"events_dropped\":" + std::to_string(FDroppedTotal) +
-                       ",\"since_frame_s\":";
-    if (FLastFrameAt) {
-        AppendSeconds(json,
-                      std::chrono::duration<double>(steady_clock::now() - *FLastFrameAt).count());
-    } else {
-        json += "null";
-    }
-    json += '}';
-    FMqtt.Publish(FTopics.Link(), json, true);
+    FLinkPublished = health;
+    return true;
 }
 
 void TBridge::PublishAvailability() {
     FMqtt.Publish(FTopics.Availability(), FOnline ? Online : Offline, true);
 }
 
-void TBridge::SendEvents(const std::string& Lines) {
+void TBridge::SendEvents(const std::string& Lines, std::vector<std::string> Happenings) {
     std::size_t start = 0;
     while (start < Lines.size()) {
         const std::size_t end = Lines.find('\n', start);
-        SendEvent(Lines.substr(start, end - start));
+        std::string line = Lines.substr(start, end - start);
+        // A frame's changes are its values' happenings; any other line is one of its own.
+        std::vector<std::string> happenings = line.find("\"changes\":") != std::string::npos
+                                                  ? std::move(Happenings)
+                                                  : TPanelEvents::OfLine(line);
+        SendEvent({std::move(line), std::move(happenings)});
         start = end == std::string::npos ? Lines.size() : end + 1;
     }
 }
 
-void TBridge::SendEvent(std::string Line) {
-    if (FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), Line, false)) {
-        FLog.Detail("event: " + Line);
+void TBridge::SendEvent(TEvent Event) {
+    if (FQueuedEvents.empty() && PublishEvent(Event)) {
         return;
     }
     if (FQueuedEvents.size() == MaxQueuedEvents) {
         FQueuedEvents.pop_front();
         ++FDroppedEvents;
         ++FDroppedTotal;
+        NoteLink();
     }
-    FQueuedEvents.push_back(std::move(Line));
+    FQueuedEvents.push_back(std::move(Event));
+}
+
+bool TBridge::PublishEvent(const TEvent& Event) {
+    if (!FMqtt.Publish(FTopics.Event(), Event.Line, false)) {
+        return false;
+    }
+    FLog.Detail("event: " + Event.Line);
+    for (const std::string& happening : Event.Happenings) {
+        FMqtt.Publish(FTopics.Timeline(), happening, false);
+    }
+    return true;
 }
 
 void TBridge::FlushEvents() {
@@ -416,7 +460,7 @@ void TBridge::FlushEvents() {
         FLog.Detail("passing on " + std::to_string(FQueuedEvents.size()) +
                     " events kept while the broker was away");
     }
-    while (!FQueuedEvents.empty() && FMqtt.Publish(FTopics.Event(), FQueuedEvents.front(), false)) {
+    while (!FQueuedEvents.empty() && PublishEvent(FQueuedEvents.front())) {
         FQueuedEvents.pop_front();
     }
     if (FDroppedEvents > 0 && FMqtt.Connected()) {
@@ -425,7 +469,8 @@ void TBridge::FlushEvents() {
         std::string line;
         AppendDroppedJson(line, Now(), FDroppedEvents);
         line.pop_back();
-        if (FMqtt.Publish(FTopics.Event(), line, false)) {
+        std::vector<std::string> happenings = TPanelEvents::OfLine(line);
+        if (PublishEvent({std::move(line), std::move(happenings)})) {
             FDroppedEvents = 0;
         }
     }
@@ -437,14 +482,17 @@ void TBridge::Stop(int Status) {
     }
     FStopping = true;
     FStatus = Status;
-    for (QTimer* timer : {&FReopenTimer, &FSilenceTimer, &FStateTimer, &FLinkTimer}) {
+    for (QTimer* timer : {&FReopenTimer, &FSilenceTimer, &FLinkTimer}) {
         timer->stop();
     }
+    FState.Stop();
+    FLink.Stop();
     FSource->SetConnected(false);
     // Our own "offline": a clean disconnect keeps the broker from sending the will.
     if (FOnline) {
         FOnline = false;
         PublishAvailability();
     }
+    FMqtt.Publish(FTopics.Bridge(), Offline, true);
     FMqtt.Stop(StopTimeoutMs, [this] { FLoop.quit(); });
 }

@@ -20,8 +20,4 @@ public:
     // Parses Argv (Argv[0] the program), reads the configuration file it names and the
     // password (from --password-file or the environment variable RXP4417_MQTT_PASSWORD).
     static TResult Parse(int Argc, char* const* Argv);
-
-    // The help text, the one place that describes the options; ProgramName heads its usage
-    // lines.
-    static std::string Help(const std::string& ProgramName);
 };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PanelNames.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 // What one bridge run is told to do: the panel's line, the broker, the topics.
 struct TBridgeOptions {
@@ -25,10 +28,13 @@ struct TBridgeOptions {
 
     // The topics.
     std::string PanelId;
-    std::string Name; // the panel's name in Home Assistant
+    std::string Name;         // the panel's name in Home Assistant
+    std::string Manufacturer; // its maker's, there; empty: not said
     std::string Prefix = "rxp4417";
     std::string DiscoveryPrefix = "homeassistant";
     bool Discovery = true;
+    // "Zone N" and "Group N" once complete, where not named.
+    TPanelNames Names;
 
     // Seconds without a frame after which the panel is offline.
     double SilenceSeconds = 5;
@@ -36,6 +42,8 @@ struct TBridgeOptions {
 
     // Read from PasswordFile or the environment, never from the command line.
     std::optional<std::string> Password;
+    // What the run is to warn of at its start, once (a password file others may read).
+    std::vector<std::string> Warnings;
 
     int BrokerPort() const { return MqttPort != 0 ? MqttPort : Tls ? 8883 : 1883; }
 };

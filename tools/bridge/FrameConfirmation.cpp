@@ -24,15 +24,14 @@ std::array<bool, TStatusChanges::ITEM_COUNT> MakeMeasurements() {
 
 } // namespace
 
-std::vector<TStatusTexts> TFrameConfirmation::Add(const TStatusFields& Fields,
-                                                  const TStatusTexts& Texts, bool AfterDiscard) {
-    const std::int64_t clock = Clock(Fields);
+std::vector<TPanelFrame> TFrameConfirmation::Add(const TPanelFrame& Frame, bool AfterDiscard) {
+    const std::int64_t clock = Clock(Frame.Fields);
     const bool unbroken =
         !AfterDiscard && FLastClock && clock >= *FLastClock && clock - *FLastClock <= MaxClockStepS;
     FLastClock = clock;
     TStatusChanges::TValues values;
-    TStatusChanges::Flatten(Texts, values);
-    std::vector<TStatusTexts> publish;
+    TStatusChanges::Flatten(Frame.Texts, values);
+    std::vector<TPanelFrame> publish;
     if (FHeld) {
         if (!unbroken && !Agrees(values)) {
             ++FUnconfirmed;
@@ -44,10 +43,10 @@ std::vector<TStatusTexts> TFrameConfirmation::Add(const TStatusFields& Fields,
         FHeld.reset();
     }
     if (!unbroken) {
-        FHeld = Texts;
+        FHeld = Frame;
         FHeldValues = std::move(values);
     } else {
-        publish.push_back(Texts);
+        publish.push_back(Frame);
         FPublished = std::move(values);
         FHavePublished = true;
     }

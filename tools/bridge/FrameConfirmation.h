@@ -32,13 +32,17 @@
 // A confirmed frame goes out just before the one that confirmed it. A held frame that is
 // contradicted, or that no frame follows, is dropped and counted as unconfirmed. The first
 // frame after the line opens has none before it to follow: it waits for the second.
+// One valid frame: its fields, and its texts as the window shows them.
+struct TPanelFrame {
+    TStatusFields Fields;
+    TStatusTexts Texts;
+};
+
 class TFrameConfirmation {
 public:
-    // Fields and Texts: one valid frame's; AfterDiscard: bytes were discarded before it.
-    // Returns the frames to publish now, in order: none, one, or a confirmed held frame and
-    // this one.
-    std::vector<TStatusTexts> Add(const TStatusFields& Fields, const TStatusTexts& Texts,
-                                  bool AfterDiscard);
+    // Frame: a valid frame; AfterDiscard: bytes were discarded before it. Returns the frames to
+    // publish now, in order: none, one, or a confirmed held frame and this one.
+    std::vector<TPanelFrame> Add(const TPanelFrame& Frame, bool AfterDiscard);
     // The line went quiet or away: a frame still held is never confirmed, and the next frame
     // has none before it to follow.
     void Drop();
@@ -58,7 +62,7 @@ private:
     // The items as last published; empty texts before the first frame.
     TStatusChanges::TValues FPublished;
     bool FHavePublished = false;
-    std::optional<TStatusTexts> FHeld;
+    std::optional<TPanelFrame> FHeld;
     TStatusChanges::TValues FHeldValues;
     std::int64_t FUnconfirmed = 0;
     std::optional<std::int64_t> FLastClock; // the valid frame before's

@@ -1,13 +1,16 @@
 #include "HomeAssistantDiscovery.h"
 
+#include "PanelEvents.h"
 #include "PanelTables.h"
-#include "StatusFields.h"
+#include "PanelValues.h"
+#include "StatusCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
+#include <set>
 #include <string_view>
 
 namespace {
@@ -16,60 +19,130 @@ QString Text(std::string_view Value) {
     return QString::fromUtf8(Value.data(), static_cast<qsizetype>(Value.size()));
 }
 
-// A zone line's states, the window's texts in their order.
-QJsonArray LineStateOptions() {
+template <typename TCodes> QJsonArray Options(const TCodes& Codes) {
     QJsonArray options;
-    for (const std::string_view name : LineStateNames) {
-        options.append(Text(name));
+    for (const std::string_view code : Codes) {
+        options.append(Text(code));
     }
     return options;
 }
 
-// The state object's text Field, or "None" (unknown) where it is empty.
-std::string TextOrUnknown(const std::string& Field) {
-    return "{{ " + Field + " or 'None' }}";
-}
-
-// The same as a number: the locale's decimal comma made a point, a unit sign taken off.
-std::string NumberOrUnknown(const std::string& Field, const std::string& Strip = "") {
-    std::string value = Field + " | replace(',', '.')";
-    if (!Strip.empty()) {
-        value += " | replace('" + Strip + "', '')";
+QJsonArray ModemStateOptions() {
+    // Two pairs of states share a code; the options list each once, in the table's order.
+    std::set<std::string_view> seen;
+    QJsonArray options;
+    for (const std::string_view code : TStatusCodes::ModemStates) {
+        if (seen.insert(code).second) {
+            options.append(Text(code));
+        }
     }
-    return "{{ " + value + " or 'None' }}";
+    options.append(Text(TStatusCodes::UnknownModemState));
+    return options;
 }
 
-std::string OnWhen(const std::string& Condition) {
-    return "{{ 'ON' if " + Condition + " else 'OFF' }}";
+// A value of the state's values, as it is: a null renders as "None", which Home Assistant
+// shows as unknown.
+std::string Value(const std::string& Path) {
+    return "{{ value_json.value." + Path + " }}";
+}
+
+// A boolean value as a binary sensor's payload.
+std::string OnWhen(const std::string& Path) {
+    return "{{ 'ON' if value_json.value." + Path + " else 'OFF' }}";
+}
+
+// The attributes an entity shows beside its state: the window's text and the like, each
+// Name = Template expression.
+std::string Attributes(std::initializer_list<std::pair<const char*, std::string>> Members) {
+    std::string members;
+    for (const auto& [name, expression] : Members) {
+        members += (members.empty() ? "'" : ", '") + std::string(name) + "': " + expression;
+    }
+    return "{{ {" + members + "} | tojson }}";
+}
+
+QJsonObject Measurement(const char* DeviceClass, const char* Unit) {
+    QJsonObject extra{{QStringLiteral("state_class"), QStringLiteral("measurement")}};
+    if (Unit != nullptr) {
+        extra[QStringLiteral("unit_of_measurement")] = QString::fromUtf8(Unit);
+    }
+    if (DeviceClass != nullptr) {
+        extra[QStringLiteral("device_class")] = QString::fromUtf8(DeviceClass);
+    }
+    return extra;
+}
+
+QJsonObject Enum(QJsonArray Options) {
+    return {{QStringLiteral("device_class"), QStringLiteral("enum")},
+            {QStringLiteral("options"), Options}};
+}
+
+QJsonObject Class(const char* DeviceClass) {
+    return {{QStringLiteral("device_class"), QString::fromUtf8(DeviceClass)}};
+}
+
+QJsonObject Counter() {
+    return {{QStringLiteral("state_class"), QStringLiteral("total_increasing")}};
 }
 
 class TBuilder {
 public:
+    // Whose availability an entity follows.
+    enum class TFollows {
+        Panel,  // the bridge's and the panel's: frames arrive
+        Bridge, // the bridge's alone: the line's health, known while the panel is silent
+    };
+
     TBuilder(const THomeAssistantDiscovery::TPanel& Panel, const TPanelTopics& Topics)
         : FPanel(Panel), FTopics(Topics), FNode("rxp4417_" + Panel.PanelId) {
         FDevice[QStringLiteral("identifiers")] = QJsonArray{Text(FNode)};
         FDevice[QStringLiteral("name")] = Text(Panel.Name);
         FDevice[QStringLiteral("model")] = QStringLiteral("RXP4417");
-        FDevice[QStringLiteral("sw_version")] = Text(Panel.SoftwareVersion);
+        if (!Panel.Manufacturer.empty()) {
+            FDevice[QStringLiteral("manufacturer")] = Text(Panel.Manufacturer);
+        }
+        FDevice[QStringLiteral("sw_version")] =
+            Text(std::string(THomeAssistantDiscovery::Origin) + " " + Panel.SoftwareVersion);
+        FOrigin[QStringLiteral("name")] = QString::fromUtf8(THomeAssistantDiscovery::Origin);
+        FOrigin[QStringLiteral("sw_version")] = Text(Panel.SoftwareVersion);
     }
 
-    // One entity of Component reading StateTopic through Template; Extra adds its class,
-    // unit and the like.
+    // One entity of Component; Extra holds its topics, templates, class and unit.
     void Add(const char* Component, const std::string& Object, const std::string& Name,
-             const std::string& StateTopic, const std::string& Template, QJsonObject Extra = {}) {
+             TFollows Follows, QJsonObject Extra) {
         const std::string id = FNode + "_" + Object;
         Extra[QStringLiteral("name")] = Text(Name);
         Extra[QStringLiteral("unique_id")] = Text(id);
+        Extra[QStringLiteral("default_entity_id")] = Text(std::string(Component) + "." + id);
         Extra[QStringLiteral("object_id")] = Text(id);
-        Extra[QStringLiteral("state_topic")] = Text(StateTopic);
-        Extra[QStringLiteral("value_template")] = Text(Template);
-        Extra[QStringLiteral("availability_topic")] = Text(FTopics.Availability());
-        Extra[QStringLiteral("payload_available")] = QStringLiteral("online");
-        Extra[QStringLiteral("payload_not_available")] = QStringLiteral("offline");
+        QJsonArray availability{QJsonObject{{QStringLiteral("topic"), Text(FTopics.Bridge())}}};
+        if (Follows == TFollows::Panel) {
+            availability.append(
+                QJsonObject{{QStringLiteral("topic"), Text(FTopics.Availability())}});
+            Extra[QStringLiteral("availability_mode")] = QStringLiteral("all");
+        } else {
+            Extra[QStringLiteral("entity_category")] = QStringLiteral("diagnostic");
+        }
+        Extra[QStringLiteral("availability")] = availability;
         Extra[QStringLiteral("device")] = FDevice;
+        Extra[QStringLiteral("origin")] = FOrigin;
         FConfigs.push_back(
             {FPanel.DiscoveryPrefix + "/" + Component + "/" + FNode + "/" + Object + "/config",
              QJsonDocument(Extra).toJson(QJsonDocument::Compact).toStdString()});
+    }
+
+    // An entity of the panel that reads the state object through Template, with Attributes
+    // from it when given.
+    void AddState(const char* Component, const std::string& Object, const std::string& Name,
+                  const std::string& Template, QJsonObject Extra,
+                  const std::string& AttributesTemplate = {}) {
+        Extra[QStringLiteral("state_topic")] = Text(FTopics.State());
+        Extra[QStringLiteral("value_template")] = Text(Template);
+        if (!AttributesTemplate.empty()) {
+            Extra[QStringLiteral("json_attributes_topic")] = Text(FTopics.State());
+            Extra[QStringLiteral("json_attributes_template")] = Text(AttributesTemplate);
+        }
+        Add(Component, Object, Name, TFollows::Panel, Extra);
     }
 
     std::vector<THomeAssistantDiscovery::TConfig> Take() { return std::move(FConfigs); }
@@ -79,92 +152,114 @@ private:
     const TPanelTopics& FTopics;
     std::string FNode;
     QJsonObject FDevice;
+    QJsonObject FOrigin;
     std::vector<THomeAssistantDiscovery::TConfig> FConfigs;
 };
 
-QJsonObject Measurement(const char* DeviceClass, const char* Unit) {
-    QJsonObject extra{{QStringLiteral("state_class"), QStringLiteral("measurement")},
-                      {QStringLiteral("unit_of_measurement"), QString::fromUtf8(Unit)}};
-    if (DeviceClass != nullptr) {
-        extra[QStringLiteral("device_class")] = QString::fromUtf8(DeviceClass);
+void AddZones(TBuilder& Builder, const TPanelNames& Names) {
+    for (std::size_t zone = 0; zone < Names.Zones.size(); ++zone) {
+        const std::string object = "zone" + std::to_string(zone + 1);
+        const std::string& name = Names.Zones[zone];
+        const std::string values = "zones[" + std::to_string(zone) + "].";
+        const std::string texts = "value_json.zones[" + std::to_string(zone) + "].";
+        Builder.AddState("sensor", object + "_line", name + " line", Value(values + "line"),
+                         Enum(Options(TStatusCodes::LineStates)),
+                         Attributes({{"text", texts + "state"}}));
+        Builder.AddState("binary_sensor", object + "_alarm", name + " alarm",
+                         OnWhen(values + "alarm"), Class("safety"));
+        Builder.AddState("binary_sensor", object + "_bypass", name + " bypass",
+                         OnWhen(values + "bypass"), {});
+        Builder.AddState("sensor", object + "_voltage", name + " voltage",
+                         Value(values + "voltage"), Measurement("voltage", "V"));
     }
-    return extra;
 }
 
-QJsonObject Diagnostic(QJsonObject Extra) {
-    Extra[QStringLiteral("entity_category")] = QStringLiteral("diagnostic");
-    return Extra;
+void AddTroubles(TBuilder& Builder) {
+    for (std::size_t bit = 0; bit < TStatusCodes::Troubles.size(); ++bit) {
+        Builder.AddState(
+            "binary_sensor", "trouble" + std::to_string(bit), std::string(TroubleNames[bit]),
+            OnWhen("troubles." + std::string(TStatusCodes::Troubles[bit])), Class("problem"));
+    }
 }
 
-QJsonObject Counter() {
-    return Diagnostic({{QStringLiteral("state_class"), QStringLiteral("total_increasing")}});
+void AddPanelItems(TBuilder& Builder) {
+    Builder.AddState("sensor", "temperature", "Temperature", Value("temperature"),
+                     Measurement("temperature", "°C"));
+    Builder.AddState("sensor", "supply_voltage", "Supply voltage", Value("supply_voltage"),
+                     Measurement("voltage", "V"));
+    Builder.AddState("sensor", "gsm_level", "GSM level", Value("gsm_level"),
+                     Measurement(nullptr, "%"));
+    Builder.AddState("sensor", "modem_state", "Modem state", Value("modem_state"),
+                     Enum(ModemStateOptions()),
+                     Attributes({{"text", "value_json.modem_state"},
+                                 {"number", "value_json.value.modem_state_number"}}));
+    Builder.AddState("sensor", "time_to_end", "Time to the end of the operation",
+                     Value("time_to_end"), Measurement("duration", "s"));
+    Builder.AddState("sensor", "events_in_log", "Events in the log", Value("events_in_log"),
+                     Measurement(nullptr, nullptr));
+    Builder.AddState("sensor", "activity", "Activity", Value("activity"),
+                     Enum(Options(TStatusCodes::Activities)),
+                     Attributes({{"text", "value_json.activity"},
+                                 {"number", "value_json.value.activity_number"}}));
+    Builder.AddState(
+        "sensor", "balance", "Balance", Value("balance"), Measurement(nullptr, nullptr),
+        Attributes({{"currency", "value_json.value.currency"}, {"text", "value_json.balance"}}));
+}
+
+void AddAlarm(TBuilder& Builder, const TPanelNames& Names) {
+    for (std::size_t group = 0; group < Names.Groups.size(); ++group) {
+        const std::string object = "group" + std::to_string(group + 1);
+        const std::string values = "groups[" + std::to_string(group) + "].";
+        Builder.AddState("binary_sensor", object + "_armed", Names.Groups[group] + " armed",
+                         OnWhen(values + "armed"), {},
+                         Attributes({{"text", "value_json.group" + std::to_string(group + 1)}}));
+        Builder.AddState("sensor", object + "_alarm_state", Names.Groups[group] + " alarm state",
+                         Value(values + "alarm_state"), Enum(Options(TPanelValues::AlarmStates)));
+    }
+    Builder.AddState("binary_sensor", "alarm", "Alarm", OnWhen("alarm"), Class("safety"));
+}
+
+void AddTimeline(TBuilder& Builder, const TPanelTopics& Topics) {
+    QJsonArray types;
+    for (const std::string& type : TPanelEvents::Types()) {
+        types.append(Text(type));
+    }
+    Builder.Add("event", "timeline", "Timeline", TBuilder::TFollows::Panel,
+                {{QStringLiteral("state_topic"), Text(Topics.Timeline())},
+                 {QStringLiteral("event_types"), types}});
+}
+
+void AddLineHealth(TBuilder& Builder, const TPanelTopics& Topics) {
+    Builder.Add("binary_sensor", "connectivity", "Panel", TBuilder::TFollows::Bridge,
+                {{QStringLiteral("state_topic"), Text(Topics.Availability())},
+                 {QStringLiteral("payload_on"), QStringLiteral("online")},
+                 {QStringLiteral("payload_off"), QStringLiteral("offline")},
+                 {QStringLiteral("device_class"), QStringLiteral("connectivity")}});
+    const auto link = [&](const char* Object, const char* Name, const char* Field,
+                          QJsonObject Extra) {
+        Extra[QStringLiteral("state_topic")] = Text(Topics.Link());
+        Extra[QStringLiteral("value_template")] =
+            Text("{{ value_json." + std::string(Field) + " }}");
+        Builder.Add("sensor", Object, Name, TBuilder::TFollows::Bridge, Extra);
+    };
+    link("link_crc_errors", "Checksum failures", "crc_errors", Counter());
+    link("link_resyncs", "Resynchronisations", "resyncs", Counter());
+    link("link_skipped", "Bytes skipped", "skipped", Counter());
+    link("link_unconfirmed", "Unconfirmed frames", "unconfirmed", Counter());
+    link("link_since_frame", "Since the last frame", "since_frame_s", Measurement("duration", "s"));
 }
 
 } // namespace
 
 std::vector<THomeAssistantDiscovery::TConfig>
 THomeAssistantDiscovery::Configs(const TPanel& Panel, const TPanelTopics& Topics) {
-    const std::string& state = Topics.State();
     TBuilder builder(Panel, Topics);
-
-    constexpr int ZoneCount = TStatusFields::ZONE_COUNT;
-    for (int zone = 1; zone <= ZoneCount; ++zone) {
-        const std::string number = std::to_string(zone);
-        const std::string object = "zone" + number;
-        const std::string field = "value_json.zones[" + std::to_string(zone - 1) + "].";
-        builder.Add("sensor", object + "_line", "Zone " + number + " line", state,
-                    TextOrUnknown(field + "state"),
-                    {{QStringLiteral("device_class"), QStringLiteral("enum")},
-                     {QStringLiteral("options"), LineStateOptions()}});
-        builder.Add("binary_sensor", object + "_alarm", "Zone " + number + " alarm", state,
-                    OnWhen(field + "alarm"),
-                    {{QStringLiteral("device_class"), QStringLiteral("safety")}});
-        builder.Add("binary_sensor", object + "_bypass", "Zone " + number + " bypass", state,
-                    OnWhen(field + "bypass"));
-        builder.Add("sensor", object + "_voltage", "Zone " + number + " voltage", state,
-                    NumberOrUnknown(field + "voltage"), Measurement("voltage", "V"));
-    }
-    for (int bit = 0; bit < TROUBLE_COUNT; ++bit) {
-        builder.Add("binary_sensor", "trouble" + std::to_string(bit),
-                    std::string(TroubleNames[static_cast<std::size_t>(bit)]), state,
-                    OnWhen("value_json.troubles | bitwise_and(" + std::to_string(1 << bit) + ")"),
-                    {{QStringLiteral("device_class"), QStringLiteral("problem")}});
-    }
-    builder.Add("sensor", "temperature", "Temperature", state,
-                TextOrUnknown("value_json.temperature"), Measurement("temperature", "°C"));
-    builder.Add("sensor", "supply_voltage", "Supply voltage", state,
-                NumberOrUnknown("value_json.supply_voltage"), Measurement("voltage", "V"));
-    builder.Add("sensor", "gsm_level", "GSM level", state,
-                NumberOrUnknown("value_json.gsm_level", "%"), Measurement(nullptr, "%"));
-    builder.Add("sensor", "modem_state", "Modem state", state,
-                TextOrUnknown("value_json.modem_state"));
-    builder.Add("sensor", "time_to_end", "Time to the end of the operation", state,
-                TextOrUnknown("value_json.time_to_end"), Measurement("duration", "s"));
-    QJsonObject events{{QStringLiteral("state_class"), QStringLiteral("measurement")}};
-    builder.Add("sensor", "events_in_log", "Events in the log", state,
-                TextOrUnknown("value_json.events_in_log"), events);
-    builder.Add("sensor", "activity", "Activity", state, TextOrUnknown("value_json.activity"));
-    for (const char* group : {"1", "2"}) {
-        builder.Add("binary_sensor", std::string("group") + group + "_armed",
-                    std::string("Group ") + group + " armed", state,
-                    OnWhen("value_json.group" + std::string(group) + " == '" +
-                           std::string(GroupArmedText) + "'"));
-    }
-    builder.Add("sensor", "balance", "Balance", state, TextOrUnknown("value_json.balance"));
-
-    const std::string& link = Topics.Link();
-    builder.Add("sensor", "link_crc_errors", "Checksum failures", link,
-                "{{ value_json.crc_errors }}", Counter());
-    builder.Add("sensor", "link_resyncs", "Resynchronisations", link, "{{ value_json.resyncs }}",
-                Counter());
-    builder.Add("sensor", "link_skipped", "Bytes skipped", link, "{{ value_json.skipped }}",
-                Counter());
-    builder.Add("sensor", "link_unconfirmed", "Unconfirmed frames", link,
-                "{{ value_json.unconfirmed }}", Counter());
-    builder.Add("sensor", "link_since_frame", "Since the last frame", link,
-                "{{ value_json.since_frame_s if value_json.since_frame_s is not none "
-                "else 'None' }}",
-                Diagnostic(Measurement("duration", "s")));
+    AddZones(builder, Panel.Names);
+    AddTroubles(builder);
+    AddPanelItems(builder);
+    AddAlarm(builder, Panel.Names);
+    AddTimeline(builder, Topics);
+    AddLineHealth(builder, Topics);
     return builder.Take();
 }
 

@@ -4,9 +4,7 @@
 
 #include <mosquitto.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,8 +12,6 @@
 
 namespace {
 
-constexpr double FirstRetryS = 0.5;
-constexpr double LastRetryS = 15;
 constexpr int MiscIntervalMs = 1000;
 constexpr int Qos = 1;
 // Where Debian keeps the system's certificate authorities, for TLS without a CA file.
@@ -25,11 +21,6 @@ constexpr const char* SystemCertificates = "/etc/ssl/certs";
 // ask for it on the terminal.
 int NoPassphrase(char*, int, int, void*) {
     return 0;
-}
-
-std::minstd_rand::result_type JitterSeed() {
-    return static_cast<std::minstd_rand::result_type>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 } // namespace
@@ -42,8 +33,7 @@ TMqttClient::TLibrary::~TLibrary() {
     mosquitto_lib_cleanup();
 }
 
-TMqttClient::TMqttClient(const TSettings& Settings)
-    : FSettings(Settings), FRetryDelay(FirstRetryS), FJitter(JitterSeed()) {
+TMqttClient::TMqttClient(const TSettings& Settings) : FSettings(Settings), FRetry(RetryPolicy) {
     FClient = mosquitto_new(FSettings.ClientId.c_str(), true, this);
     if (FClient == nullptr) {
         throw std::runtime_error(std::string("cannot create the MQTT client: ") +
@@ -268,7 +258,7 @@ void TMqttClient::Lost(int Result) {
     if (!wasConnected && (Result == MOSQ_ERR_TLS || Result == MOSQ_ERR_TLS_HANDSHAKE) && !FFatal) {
         FFatal = true;
         if (OnFatal) {
-            OnFatal(reason);
+            OnFatal(TFatal::Tls, reason);
         }
     }
     if (FFatal) {
@@ -278,7 +268,7 @@ void TMqttClient::Lost(int Result) {
         OnConnectionLost(reason, wasConnected);
     }
     if (wasConnected) {
-        FRetryDelay = FirstRetryS;
+        FRetry.Reset();
     }
     ScheduleRetry();
 }
@@ -287,11 +277,7 @@ void TMqttClient::ScheduleRetry() {
     if (FFatal || FStopping) {
         return;
     }
-    // From 0.8 to 1.2 times the delay.
-    const double factor = 0.8 + 0.4 * static_cast<double>(FJitter() - FJitter.min()) /
-                                    static_cast<double>(FJitter.max() - FJitter.min());
-    const double seconds = FRetryDelay * factor;
-    FRetryDelay = std::min(FRetryDelay * 2, LastRetryS);
+    const double seconds = FRetry.Next();
     if (OnRetry) {
         OnRetry(seconds);
     }
@@ -340,7 +326,7 @@ void TMqttClient::ConnectCallback(mosquitto*, void* Self, int Result) {
         if (Result == 0) {
             client->FConnected = true;
             client->FLastRefusal = MOSQ_ERR_SUCCESS;
-            client->FRetryDelay = FirstRetryS;
+            client->FRetry.Reset();
             if (client->OnConnected) {
                 client->OnConnected();
             }
@@ -359,7 +345,7 @@ void TMqttClient::ConnectCallback(mosquitto*, void* Self, int Result) {
                           : "the broker refused the connection (" + answer + ")";
         client->FFatal = true;
         if (client->OnFatal) {
-            client->OnFatal(reason);
+            client->OnFatal(TFatal::Refused, reason);
         }
     });
 }

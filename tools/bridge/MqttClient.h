@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackOff.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -7,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,16 @@ struct mosquitto_message;
 // An MQTT connection through libmosquitto, run by the Qt event loop of the thread that owns
 // it: the broker's socket is watched by socket notifiers and the keep-alive by a timer, so
 // that every callback runs on that thread, between other events. The client connects by
-// itself and, once the connection is lost, reconnects with a growing, jittered delay (0.5 s
-// doubling to 15 s), so that a fleet of bridges does not hit a restarted broker all at once.
+// itself and, once the connection is lost, reconnects after the delays of RetryPolicy.
 //
 // Messages are published only while connected; what the caller wants kept across a loss it
 // keeps and publishes again itself (OnConnected).
 class TMqttClient {
 public:
+    // The delays between attempts to connect: 0.5 s doubling to 15 s, each spread by 20 % either
+    // way, so that a fleet of bridges does not hit a restarted broker all at once.
+    static constexpr TBackOff::TPolicy RetryPolicy = {.FirstS = 0.5, .LastS = 15, .Spread = 0.2};
+
     struct TSettings {
         std::string Host;
         int Port = 1883;
@@ -63,9 +67,12 @@ public:
     std::function<void()> OnConnected;
     // An attempt failed or the connection was lost; Reason says why. Retries follow.
     std::function<void(const std::string& Reason, bool WasConnected)> OnConnectionLost;
-    // The broker refused the credentials or the client identifier, or TLS failed: retrying
-    // cannot help, and none follows.
-    std::function<void(const std::string& Reason)> OnFatal;
+    // What ends the connection for good: retrying cannot help, and none follows.
+    enum class TFatal {
+        Refused, // the broker refused the credentials, the access or the client identifier
+        Tls,     // the TLS handshake failed: the broker's certificate, its name, the port
+    };
+    std::function<void(TFatal Kind, const std::string& Reason)> OnFatal;
     std::function<void(const std::string& Topic, std::string_view Payload)> OnMessage;
     // The library refused a request while connected (Reason says what and why), which it
     // would refuse again; each reason said once a connection.
@@ -114,8 +121,7 @@ private:
     QTimer FMiscTimer;
     QTimer FRetryTimer;
     QTimer FStopTimer;
-    double FRetryDelay;
-    std::minstd_rand FJitter;
+    TBackOff FRetry;
     bool FStarted = false;
     bool FWatching = false;
     bool FConnected = false;

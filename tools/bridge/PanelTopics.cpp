@@ -10,8 +10,9 @@ constexpr std::string_view GroupPrefix = "group";
 } // namespace
 
 TPanelTopics::TPanelTopics(const std::string& Prefix, const std::string& PanelId)
-    : FBase(Prefix + "/" + PanelId + "/"), FAvailability(FBase + "availability"),
-      FState(FBase + "state"), FEvent(FBase + "event"), FLink(FBase + "link") {
+    : FBase(Prefix + "/" + PanelId + "/"), FBridge(FBase + "bridge"),
+      FAvailability(FBase + "availability"), FState(FBase + "state"), FEvent(FBase + "event"),
+      FTimeline(FBase + "timeline"), FLink(FBase + "link"), FValueBase(FBase + "value/") {
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         FItems[i] = FBase + ItemLevel(i);
     }

@@ -2,6 +2,7 @@
 
 #include "Bridge.h"
 #include "BridgeCommandLine.h"
+#include "BridgeHelp.h"
 #include "BridgeLog.h"
 #include "CommandLineConventions.h"
 #include "ConsoleApplication.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* ProgramName = "rxp4417-bridge";
-constexpr int ExitFailed = 1;
 
 } // namespace
 
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     const TBridgeCommandLine::TResult command = TBridgeCommandLine::Parse(argc, argv);
     switch (command.Action) {
     case TBridgeCommandLine::TAction::Help:
-        std::fputs(TBridgeCommandLine::Help(ProgramName).c_str(), stdout);
+        std::fputs(TBridgeHelp::Text(ProgramName).c_str(), stdout);
         return 0;
     case TBridgeCommandLine::TAction::Version:
         TCommandLineConventions::PrintVersion(ProgramName);
@@ -36,6 +36,9 @@ int main(int argc, char* argv[]) {
 
     const TBridgeOptions& options = command.Options;
     const TBridgeLog log(ProgramName, options.PanelId, options.LogLevel);
+    for (const std::string& warning : options.Warnings) {
+        log.Failure(warning);
+    }
     TStopSignals::Block();
     // Qt sees no option of ours.
     int qtArgc = 1;
@@ -47,6 +50,6 @@ int main(int argc, char* argv[]) {
         return bridge.Run();
     } catch (const std::exception& Failure) {
         log.Failure(Failure.what());
-        return ExitFailed;
+        return TBridge::ExitFailed;
     }
 }

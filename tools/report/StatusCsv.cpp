@@ -2,6 +2,7 @@
 
 #include "PanelTables.h"
 #include "StatusChanges.h"
+#include "StatusCodes.h"
 
 #include <charconv>
 #include <string_view>
@@ -39,39 +40,16 @@ void AppendPadded(std::string& Out, unsigned Value, int Width) {
     Out.append(digits, result.ptr);
 }
 
-std::string_view LineStateCode(TStatusFields::TLineState State) {
-    switch (State) {
-    case TStatusFields::TLineState::Short:
-        return "short";
-    case TStatusFields::TLineState::Open:
-        return "open";
-    case TStatusFields::TLineState::Normal:
-        break;
-    }
-    return "normal";
-}
-
 void AppendActivity(std::string& Out, const TStatusFields& Fields) {
-    switch (Fields.Activity()) {
-    case TStatusFields::TActivity::UserSms:
-        Out += "user_sms ";
+    const TStatusFields::TActivity activity = Fields.Activity();
+    if (activity == TStatusFields::TActivity::None) {
+        return;
+    }
+    Out += TStatusCodes::Activity(activity);
+    if (activity == TStatusFields::TActivity::UserSms ||
+        activity == TStatusFields::TActivity::AccessSms) {
+        Out += ' ';
         AppendInt(Out, Fields.ActivityNumber());
-        break;
-    case TStatusFields::TActivity::AccessSms:
-        Out += "access_sms ";
-        AppendInt(Out, Fields.ActivityNumber());
-        break;
-    case TStatusFields::TActivity::Gprs:
-        Out += "gprs";
-        break;
-    case TStatusFields::TActivity::ServiceSms:
-        Out += "service_sms";
-        break;
-    case TStatusFields::TActivity::VoiceCall:
-        Out += "voice_call";
-        break;
-    case TStatusFields::TActivity::None:
-        break;
     }
 }
 
@@ -108,7 +86,7 @@ void AppendStatusCsvRow(std::string& Out, const TLineStamp& Stamp, const TStatus
 
     for (int zone = 0; zone < TStatusFields::ZONE_COUNT; ++zone) {
         Out += ',';
-        Out += LineStateCode(Fields.ZoneLineState(zone));
+        Out += TStatusCodes::LineState(Fields.ZoneLineState(zone));
         Out += Fields.ZoneInAlarm(zone) ? ",1" : ",0";
         Out += Fields.ZoneBypassed(zone) ? ",1," : ",0,";
         Out += Texts.Zones[static_cast<std::size_t>(zone)].Voltage;
@@ -135,8 +113,11 @@ void AppendStatusCsvRow(std::string& Out, const TLineStamp& Stamp, const TStatus
     AppendInt(Out, Fields.EventsInLog());
     Out += ',';
     AppendActivity(Out, Fields);
-    Out += Fields.Group1Armed() ? ",armed" : ",disarmed";
-    Out += Fields.Group2Armed() ? ",armed," : ",disarmed,";
+    Out += ',';
+    Out += TStatusCodes::Group(Fields.Group1Armed());
+    Out += ',';
+    Out += TStatusCodes::Group(Fields.Group2Armed());
+    Out += ',';
     AppendField(Out, Texts.Balance);
     Out += '\n';
 }

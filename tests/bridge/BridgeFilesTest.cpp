@@ -1,0 +1,156 @@
+// The built bridge handed something other than a small file where it reads its configuration
+// or the broker's password: each ends the run with a message naming what it found, without
+// reading a byte it should not, and the program stays stoppable while it does.
+
+#include "LiveProgram.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Bridge = QStringLiteral(RXP4417_BRIDGE);
+
+// Far more than the bridge needs to read its options, far less than reading a device or a
+// sparse file whole would take.
+constexpr long MemoryBoundKb = 128 * 1024;
+
+struct TKindCase {
+    std::string Name;
+    // Makes what lies under the name in Dir; returns its path.
+    std::function<std::string(const TTempDir& Dir)> Make;
+    // What follows "the configuration file PATH" (or "the password file PATH").
+    std::string ConfigProblem;
+    std::string PasswordProblem;
+};
+
+std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
+    const std::string path = Dir.File(Name);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_EQ(::ftruncate(fd, Size), 0);
+    ::close(fd);
+    return path;
+}
+
+std::vector<TKindCase> Kinds() {
+    const std::string notRegular = ", not a regular file";
+    const std::string loop = ": Too many levels of symbolic links";
+    return {
+        {.Name = "a FIFO",
+         .Make =
+             [](const TTempDir& Dir) {
+                 const std::string path = Dir.File("fifo");
+                 EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                 return path;
+             },
+         .ConfigProblem = " is a FIFO" + notRegular,
+         .PasswordProblem = " is a FIFO" + notRegular},
+        {.Name = "a link to /dev/zero",
+         .Make =
+             [](const TTempDir& Dir) {
+                 const std::string path = Dir.File("zero");
+                 EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+                 return path;
+             },
+         .ConfigProblem = " is a character device" + notRegular,
+         .PasswordProblem = " is a character device" + notRegular},
+        {.Name = "a directory",
+         .Make = [](const TTempDir& Dir) { return Dir.Path(); },
+         .ConfigProblem = " is a directory" + notRegular,
+         .PasswordProblem = " is a directory" + notRegular},
+        {.Name = "a socket",
+         .Make =
+             [](const TTempDir& Dir) {
+                 const std::string path = Dir.File("socket");
+                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                 sockaddr_un address = {};
+                 address.sun_family = AF_UNIX;
+                 path.copy(address.sun_path, sizeof address.sun_path - 1);
+                 EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                           0);
+                 ::close(fd);
+                 return path;
+             },
+         .ConfigProblem = " is a socket" + notRegular,
+         .PasswordProblem = " is a socket" + notRegular},
+        {.Name = "a sparse file of 4 GiB",
+         .Make = [](const TTempDir& Dir) { return Sized(Dir, "sparse", off_t{4} << 30); },
+         .ConfigProblem = " is larger than 1 MiB",
+         .PasswordProblem = " is larger than 64 KiB"},
+        {.Name = "a file of 1 MiB and a byte",
+         .Make = [](const TTempDir& Dir) { return Sized(Dir, "large", (off_t{1} << 20) + 1); },
+         .ConfigProblem = " is larger than 1 MiB",
+         .PasswordProblem = " is larger than 64 KiB"},
+        {.Name = "a link loop",
+         .Make =
+             [](const TTempDir& Dir) {
+                 EXPECT_EQ(::symlink(Dir.File("loop-b").c_str(), Dir.File("loop-a").c_str()), 0);
+                 EXPECT_EQ(::symlink(Dir.File("loop-a").c_str(), Dir.File("loop-b").c_str()), 0);
+                 return Dir.File("loop-a");
+             },
+         .ConfigProblem = loop,
+         .PasswordProblem = loop},
+    };
+}
+
+// The largest resident size of any program this test has run and seen end.
+long LargestChildKb() {
+    rusage usage = {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs the bridge on Arguments; it must end by itself, with status 2 and Problem.
+void ExpectRefused(const QStringList& Arguments, const std::string& Problem) {
+    TLiveProgram bridge(Bridge, Arguments);
+    const int status = bridge.Finish();
+    if (status == -1 && bridge.Pid() != 0) {
+        ADD_FAILURE() << "still running: waits on what it was given";
+        bridge.Signal(SIGTERM);
+        bridge.Finish();
+        EXPECT_EQ(bridge.Pid(), 0) << "and SIGTERM does not stop it";
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(bridge.Errors().toStdString(),
+              "rxp4417-bridge: " + Problem + "\nTry 'rxp4417-bridge --help'.\n");
+    EXPECT_LT(LargestChildKb(), MemoryBoundKb) << "read what it should not have";
+}
+
+// What a message says of a file the bridge would not read.
+std::string About(const char* What, const std::string& Path, const std::string& Problem) {
+    return Problem.starts_with(":") ? std::string("cannot read ") + What + " " + Path + Problem
+                                    : std::string(What) + " " + Path + Problem;
+}
+
+TEST(BridgeFiles, AnythingButASmallRegularFileEndsTheRunWithItsMessage) {
+    for (const TKindCase& row : Kinds()) {
+        SCOPED_TRACE(row.Name);
+        const TTempDir dir;
+        const std::string path = row.Make(dir);
+        const QString file = QString::fromStdString(path);
+        {
+            SCOPED_TRACE("--config");
+            ExpectRefused({"--config", file},
+                          About("the configuration file", path, row.ConfigProblem));
+        }
+        {
+            SCOPED_TRACE("--password-file");
+            ExpectRefused(
+                {"--port", "ttyUSB0", "--mqtt", "mqtt://bridge@127.0.0.1", "--password-file", file},
+                About("the password file", path, row.PasswordProblem));
+        }
+    }
+}
+
+} // namespace
