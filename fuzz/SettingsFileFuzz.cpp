@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TComPortSettings written;
     const std::string portBytes = input.ConsumeRandomLengthString(64);
     written.Port = QFile::decodeName(QByteArray::fromStdString(portBytes));
-    written.BaudRate = PickMember<TBaudRate>(input, BaudRateTexts);
+    written.BaudRate = PickMember<TBaudRate>(input, BaudRateNames);
     written.CustomBaudRate = input.ConsumeIntegral<std::int32_t>();
     written.StopBits = PickMember<TStopBits>(input, StopBitsTexts);
     written.DataBits = PickMember<TDataBits>(input, DataBitsTexts);

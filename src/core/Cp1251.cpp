@@ -73,13 +73,6 @@ TCp1251::TCp1251() {
     }
 }
 
-void TCp1251::AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const {
-    const std::size_t start = Out.size();
-    Out.resize(start + MAX_UTF8_PER_BYTE * Length);
-    char* const end = WriteUtf8(Data, Length, Out.data() + start);
-    Out.resize(static_cast<std::size_t>(end - Out.data()));
-}
-
 char* TCp1251::WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const {
     for (std::size_t i = 0; i < Length; ++i) {
         const std::uint8_t byte = Data[i];

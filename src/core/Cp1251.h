@@ -17,8 +17,6 @@ public:
     // No byte of the code page takes more in UTF-8.
     static constexpr std::size_t MAX_UTF8_PER_BYTE = 3;
 
-    // Appends the UTF-8 text of Data to Out.
-    void AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const;
     // Writes the UTF-8 text of Data to Out, which has room for MAX_UTF8_PER_BYTE bytes
     // per byte of Data; returns the end of what was written.
     char* WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const;

@@ -362,12 +362,10 @@ TEST(StatusDecoder, FormatVoltageUsesTheGivenSeparator) {
         {0, "0.0", "0,0"},   {1, "0.1", "0,1"},     {9, "0.5", "0,5"},     {18, "1.0", "1,0"},
         {100, "5.6", "5,6"}, {216, "12.0", "12,0"}, {225, "12.5", "12,5"}, {255, "14.2", "14,2"},
     };
-    const TStatusDecoder point(".");
-    const TStatusDecoder comma(",");
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Raw));
-        EXPECT_EQ(point.FormatVoltage(c.Raw), c.Point);
-        EXPECT_EQ(comma.FormatVoltage(c.Raw), c.Comma);
+        EXPECT_EQ(TStatusDecoder::FormatVoltage(c.Raw, "."), c.Point);
+        EXPECT_EQ(TStatusDecoder::FormatVoltage(c.Raw, ","), c.Comma);
     }
 }
 
@@ -402,10 +400,8 @@ TEST(StatusDecoder, VoltagesDoNotDependOnTheProcessLocale) {
                                   << " (made by the core.make_ru_locale test)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
-    const TStatusDecoder point(".");
-    const TStatusDecoder comma(",");
-    EXPECT_EQ(point.FormatVoltage(225), "12.5");
-    EXPECT_EQ(comma.FormatVoltage(225), "12,5");
+    EXPECT_EQ(TStatusDecoder::FormatVoltage(225, "."), "12.5");
+    EXPECT_EQ(Decode(TypicalPanel(), TStatusDecoder(".")).Voltage, "13.8");
 }
 
 TEST(StatusDecoder, ReusedTextsAreRewrittenWhole) {
