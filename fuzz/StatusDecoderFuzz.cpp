@@ -108,9 +108,12 @@ std::vector<std::string> TextsOf(const TStatusTexts& Texts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider input(Data, Size);
-    const std::string separator = input.PickValueInArray({".", ",", "\u066b"});
+    // A decoder makes its tables of texts once; each input picks one made before it.
     static const TStatusDecoder pointDecoder(".");
-    const TStatusDecoder decoder(separator);
+    static const TStatusDecoder commaDecoder(",");
+    static const TStatusDecoder arabicDecoder("\u066b");
+    const TStatusDecoder& decoder =
+        *input.PickValueInArray({&pointDecoder, &commaDecoder, &arabicDecoder});
     TTimeline timeline({[] { return std::string("2026-01-01T00:00:00.000+00:00"); },
                         [] { return std::chrono::steady_clock::time_point(); }});
     std::string frameLines;

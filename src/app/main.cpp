@@ -27,15 +27,12 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("rxp4417-monitor"));
-    // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
-    // the serial component, which closes the port and removes its lock file.
-    const TStopSignals stopSignals([] { QCoreApplication::quit(); });
     TForm1::TPortLister portLister;
     if (!extraPorts.isEmpty()) {
         portLister = [extraPorts] { return TComPort::SystemPorts() + extraPorts; };
     }
     TForm1 form(portLister);
-    application.CreateForm(form);
-    form.show();
-    return application.exec();
+    // A logout, kill or Ctrl+C quits as closing the window does: the window goes, and with it
+    // the serial component, which closes the port and removes its lock file.
+    return application.Run(form);
 }

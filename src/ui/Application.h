@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureHandler.h"
+#include "StopSignals.h"
 
 #include <QApplication>
 #include <QString>
@@ -31,6 +32,25 @@ public:
     // handler and is shown in the error box, and the window is still shown.
     template <typename TForm> void CreateForm(TForm& Form) {
         CatchAtQtBoundary([&Form] { Form.FormCreate(&Form); });
+    }
+
+    // Runs the program's window: its creation handler, then the window shown until it is
+    // closed or a stop signal (SIGTERM, SIGHUP, SIGINT; see TStopSignals::Block) ends the event
+    // loop, as closing the window does. A stop that comes while a box of the creation handler
+    // is shown, before the event loop runs, closes the box and ends the program there.
+    template <typename TForm> int Run(TForm& Form) {
+        bool stopped = false;
+        const TStopSignals stopSignals([&stopped] {
+            stopped = true;
+            // Every event loop running, a box's included; quit() would wait for the main one.
+            QCoreApplication::exit(0);
+        });
+        CreateForm(Form);
+        if (stopped) {
+            return 0;
+        }
+        Form.show();
+        return exec();
     }
 
     // The last backstop, should a failure ever get past the boundaries.
