@@ -2,12 +2,14 @@
 #include "ComPort.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
+#include "OutOfMemory.h"
 #include "SettingsPath.h"
 #include "StopSignals.h"
 
 #include <malloc.h>
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install("rxp4417-monitor");
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
     TStopSignals::Block();
     // Pictures of tens to hundreds of kilobytes are drawn at start-up and freed soon after

@@ -7,6 +7,7 @@
 #include "FileInput.h"
 #include "FileSink.h"
 #include "LineTiming.h"
+#include "OutOfMemory.h"
 #include "PseudoTerminalSink.h"
 #include "ScenarioPlayer.h"
 #include "SerialPortSink.h"
@@ -64,6 +65,7 @@ bool Send(TChunkSource& Chunks, TByteSink& Sink, std::chrono::steady_clock::time
 } // namespace
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install(TSimCommandLine::ProgramName);
     // Qt's serial port needs an application object, though no event loop runs.
     QCoreApplication application(argc, argv);
 

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CommandLineConventions.h"
+#include "OutOfMemory.h"
 #include "TrendsCommandLine.h"
 #include "TrendsProgram.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install(TTrendsCommandLine::PROGRAM);
     const TTrendsCommandLine command = TTrendsCommandLine::Parse(argc, argv);
     switch (command.Action) {
     case TTrendsCommandLine::TAction::Help:
