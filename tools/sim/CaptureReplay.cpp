@@ -102,8 +102,10 @@ bool TCaptureReplay::Next(TTimedCapture::TRecord& Out) {
             return false;
         }
         if (FInputEnded) {
-            // A pass that sent nothing would loop for ever.
-            if (!FLoop || !FPassHasBytes || !FInput.Rewind()) {
+            // A pass that sent nothing would loop for ever; after a century the schedule
+            // would outgrow the clock.
+            if (!FLoop || !FPassHasBytes || FLineFreeUs > TTimedCapture::MAX_TIME_US ||
+                !FInput.Rewind()) {
                 return false;
             }
             FFirstPass = false;
