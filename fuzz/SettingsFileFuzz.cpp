@@ -115,7 +115,7 @@ void WriteAll(const std::string& Path, const std::string& Text) {
 
 const std::string& FilePath() {
     static const std::string path = [] {
-        char folder[] = "/tmp/rxp4417-fuzz-settings-XXXXXX";
+        char folder[] = "/dev/shm/rxp4417-fuzz-settings-XXXXXX";
         Require(mkdtemp(folder) != nullptr, "a scratch folder");
         return std::string(folder) + "/rxp4417-monitor.ini";
     }();

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+// Two hundred frames a read; memory stays at that whatever the capture's size.
+constexpr std::size_t BlockSize = 16 * 1024;
 
 } // namespace
 
