@@ -119,25 +119,29 @@ TEST(OutOfMemory, EveryProgramEndsWithOneLineAndStatusOne) {
     const auto fifo = [](const QTemporaryDir& Folder) {
         return Folder.filePath(QStringLiteral("capture"));
     };
+    // The reading programs: at work once they have opened the FIFO, needing memory for the
+    // frame written into it.
     int writer = -1;
+    const auto readsTheFifo = [&](TLiveProgram&, const QTemporaryDir& Folder) {
+        return (writer = OpenWhenRead(fifo(Folder))) >= 0;
+    };
+    const auto frameInTheFifo = [&](const QTemporaryDir&) { return WriteFrameAndClose(writer); };
+    const auto nothingMore = [](const QTemporaryDir&) { return true; };
     const TRun runs[] = {
         {.Name = "the monitor, its window's timer",
          .Program = QStringLiteral(RXP4417_MONITOR),
          .Arguments = [](const QTemporaryDir&) { return QStringList(); },
          .AtWork = [](TLiveProgram& Program,
                       const QTemporaryDir&) { return WindowIdle(Program.Pid()); },
-         .NeedMemory = [](const QTemporaryDir&) { return true; }},
+         .NeedMemory = nothingMore},
         {.Name = "the decoder, a frame's timeline",
          .Program = QStringLiteral(RXP4417_DECODE),
          .Arguments =
              [&](const QTemporaryDir& Folder) {
                  return QStringList{"--changes", fifo(Folder)};
              },
-         .AtWork =
-             [&](TLiveProgram&, const QTemporaryDir& Folder) {
-                 return (writer = OpenWhenRead(fifo(Folder))) >= 0;
-             },
-         .NeedMemory = [&](const QTemporaryDir&) { return WriteFrameAndClose(writer); }},
+         .AtWork = readsTheFifo,
+         .NeedMemory = frameInTheFifo},
         {.Name = "the simulator, its next frame",
          .Program = QStringLiteral(RXP4417_SIM),
          .Arguments =
@@ -146,7 +150,7 @@ TEST(OutOfMemory, EveryProgramEndsWithOneLineAndStatusOne) {
              },
          .AtWork = [](TLiveProgram& Program,
                       const QTemporaryDir&) { return !Program.FirstLine().isEmpty(); },
-         .NeedMemory = [](const QTemporaryDir&) { return true; }},
+         .NeedMemory = nothingMore},
         {.Name = "the trends window, a capture drawn",
          .Program = QStringLiteral(RXP4417_TRENDS),
          .Arguments =
@@ -154,11 +158,8 @@ TEST(OutOfMemory, EveryProgramEndsWithOneLineAndStatusOne) {
                  return QStringList{"--png", Folder.filePath(QStringLiteral("trends.png")),
                                     fifo(Folder)};
              },
-         .AtWork =
-             [&](TLiveProgram&, const QTemporaryDir& Folder) {
-                 return (writer = OpenWhenRead(fifo(Folder))) >= 0;
-             },
-         .NeedMemory = [&](const QTemporaryDir&) { return WriteFrameAndClose(writer); }},
+         .AtWork = readsTheFifo,
+         .NeedMemory = frameInTheFifo},
         {.Name = "the bridge, its next attempt to reach the broker",
          .Program = QStringLiteral(RXP4417_BRIDGE),
          .Arguments =
@@ -170,7 +171,7 @@ TEST(OutOfMemory, EveryProgramEndsWithOneLineAndStatusOne) {
              [](TLiveProgram& Program, const QTemporaryDir&) {
                  return Program.WaitForErrors(QStringLiteral("bridging "));
              },
-         .NeedMemory = [](const QTemporaryDir&) { return true; }},
+         .NeedMemory = nothingMore},
     };
     for (const TRun& run : runs) {
         SCOPED_TRACE(run.Name);
