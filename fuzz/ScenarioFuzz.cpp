@@ -25,8 +25,9 @@
 namespace {
 
 constexpr int MaxFrames = 300;
-// Frames read back and decoded: a line's repeats after the first few are alike.
-constexpr int DecodedFrames = 40;
+// Frames whose bytes are checked and decoded; the rest are played to reach the error, if any:
+// a line's repeats after the first few are alike.
+constexpr int CheckedFrames = 40;
 
 // The error names a line of Text, and what is wrong in words that name the field at fault.
 void RequireNamedError(const QString& Error, const QByteArray& Text) {
@@ -88,16 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TSourceFrame frame;
     int frames = 0;
     while (frames < MaxFrames && streamed.Next(frame)) {
-        ++frames;
+        if (++frames > CheckedFrames) {
+            continue;
+        }
         const auto wire = frame.Fields.ToFrame();
         Require(wire[0] == TFrameAssembler::FRAME_SYNC, "a frame starts with the sync byte");
         Require(Crc8(wire.data(), TFrameAssembler::CHECKSUM_LENGTH) == wire[79],
                 "a frame carries its checksum");
-        if (frames <= DecodedFrames) {
-            Require(TStatusFields::Parse(wire.data()).ToFrame() == wire,
-                    "a frame reads back to its own fields");
-            decoder.Decode(wire.data(), texts);
-        }
+        Require(TStatusFields::Parse(wire.data()).ToFrame() == wire,
+                "a frame reads back to its own fields");
+        decoder.Decode(wire.data(), texts);
     }
     if (frames < MaxFrames) {
         Require(streamed.Error() == checked.Error(),

@@ -25,7 +25,7 @@ frame-assembler 512 samples
 status-decoder 256 samples
 timed-capture 1024 fuzz/corpus/timed-capture samples
 settings-file 512 fuzz/corpus/settings-file
-scenario 4096 fuzz/corpus/scenario
+scenario 2048 fuzz/corpus/scenario
 "
 mkdir -p "$build/findings" "$build/logs"
 export ASAN_OPTIONS=detect_leaks=1

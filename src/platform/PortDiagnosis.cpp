@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
