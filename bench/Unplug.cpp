@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -166,6 +167,10 @@ int main(int argc, char* argv[]) {
         if (boxes.Shown != boxesBefore + 1) {
             fail(cycle, std::to_string(boxes.Shown - boxesBefore) + " boxes");
         }
+        // Qt's pool threads (the style blends its pictures on them) end only after half a
+        // minute without work, and take descriptors of their own with them: ended here, every
+        // sample counts what the window itself holds, however long a cycle took.
+        QThreadPool::globalInstance()->waitForDone();
         samples.push_back({cycle, boxes.Shown, EntriesIn("/proc/self/fd"),
                            EntriesIn("/proc/self/task"), RssKb()});
     }
@@ -185,18 +190,17 @@ int main(int argc, char* argv[]) {
     std::printf("\nthe box: %s\nidle for %d s after the last cycle: %.4f s of CPU\n\n",
                 boxes.FirstText.toStdString().c_str(), IdleSeconds, idleCpu);
 
-    // Each cycle ends as the first did: disconnected, the simulator gone.
-    const auto steady = [&](const char* What, int TSample::*Figure) {
-        const auto [fewest, most] = std::minmax_element(
-            samples.begin(), samples.end(),
-            [Figure](const TSample& A, const TSample& B) { return A.*Figure < B.*Figure; });
-        if (fewest != samples.end() && (*fewest).*Figure != (*most).*Figure) {
-            failures.push_back(std::string(What) + " " + std::to_string((*fewest).*Figure) + ".." +
-                               std::to_string((*most).*Figure));
+    // Each cycle ends as the first did: disconnected, the simulator gone. What a cycle leaves
+    // behind shows as growth from the first cycle to the last; fewer is no leak.
+    const auto noGrowth = [&](const char* What, int TSample::*Figure) {
+        if (samples.size() >= 2 && samples.back().*Figure > samples.front().*Figure) {
+            failures.push_back(std::string(What) + " grew from " +
+                               std::to_string(samples.front().*Figure) + " to " +
+                               std::to_string(samples.back().*Figure));
         }
     };
-    steady("descriptors", &TSample::Descriptors);
-    steady("threads", &TSample::Threads);
+    noGrowth("descriptors", &TSample::Descriptors);
+    noGrowth("threads", &TSample::Threads);
     if (samples.size() >= 3) {
         const TSample& settled = samples[samples.size() / 3];
         if (samples.back().RssKb - settled.RssKb > RssSlackKb) {

@@ -25,6 +25,9 @@
 namespace {
 
 constexpr int MaxFrames = 300;
+// Frames whose bytes are checked and decoded; the rest are played to reach the error, if any:
+// a line's repeats after the first few are alike.
+constexpr int CheckedFrames = 40;
 
 // The error names a line of Text, and what is wrong in words that name the field at fault.
 void RequireNamedError(const QString& Error, const QByteArray& Text) {
@@ -82,17 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TMemoryInput streamedInput(text, maxRead);
     TScenarioPlayer streamed(initial, false, streamedInput);
     static const TStatusDecoder decoder;
+    static TStatusTexts texts;
     TSourceFrame frame;
     int frames = 0;
     while (frames < MaxFrames && streamed.Next(frame)) {
-        ++frames;
+        if (++frames > CheckedFrames) {
+            continue;
+        }
         const auto wire = frame.Fields.ToFrame();
         Require(wire[0] == TFrameAssembler::FRAME_SYNC, "a frame starts with the sync byte");
         Require(Crc8(wire.data(), TFrameAssembler::CHECKSUM_LENGTH) == wire[79],
                 "a frame carries its checksum");
         Require(TStatusFields::Parse(wire.data()).ToFrame() == wire,
                 "a frame reads back to its own fields");
-        decoder.Decode(wire.data());
+        decoder.Decode(wire.data(), texts);
     }
     if (frames < MaxFrames) {
         Require(streamed.Error() == checked.Error(),

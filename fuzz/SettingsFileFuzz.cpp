@@ -22,6 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Section = QStringLiteral("ComPort");
@@ -101,21 +104,29 @@ std::optional<std::string_view> KeyName(std::string_view Content) {
 }
 
 std::string ReadAll(const std::string& Path) {
-    QFile file(QString::fromStdString(Path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    std::string text;
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char block[4096];
+    for (ssize_t count; (count = ::read(fd, block, sizeof block)) > 0;) {
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
 }
 
 void WriteAll(const std::string& Path, const std::string& Text) {
-    QFile file(QString::fromStdString(Path));
-    Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                file.write(Text.data(), static_cast<qint64>(Text.size())) ==
-                    static_cast<qint64>(Text.size()),
-            "the old file is put in place");
+    const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written =
+        fd >= 0 && ::write(fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+    Require(fd >= 0 && ::close(fd) == 0 && written, "the old file is put in place");
 }
 
 const std::string& FilePath() {
     static const std::string path = [] {
-        char folder[] = "/tmp/rxp4417-fuzz-settings-XXXXXX";
+        char folder[] = "/dev/shm/rxp4417-fuzz-settings-XXXXXX";
         Require(mkdtemp(folder) != nullptr, "a scratch folder");
         return std::string(folder) + "/rxp4417-monitor.ini";
     }();
@@ -134,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TComPortSettings written;
     const std::string portBytes = input.ConsumeRandomLengthString(64);
     written.Port = QFile::decodeName(QByteArray::fromStdString(portBytes));
-    written.BaudRate = PickMember<TBaudRate>(input, BaudRateTexts);
+    written.BaudRate = PickMember<TBaudRate>(input, BaudRateNames);
     written.CustomBaudRate = input.ConsumeIntegral<std::int32_t>();
     written.StopBits = PickMember<TStopBits>(input, StopBitsTexts);
     written.DataBits = PickMember<TDataBits>(input, DataBitsTexts);

@@ -4,6 +4,7 @@
 
 #include "Crc8.h"
 #include "FrameAssembler.h"
+#include "JsonSyntax.h"
 #include "Require.h"
 #include "StatusCsv.h"
 #include "StatusDecoder.h"
@@ -11,10 +12,7 @@
 #include "StatusJson.h"
 #include "Timeline.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,44 +20,35 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t StatusBytes = TFrameAssembler::FRAME_SIZE - 2;
-constexpr int MaxFrames = 8;
+// Two frames show both kinds of timeline line, the whole state and its changes.
+constexpr int MaxFrames = 2;
 
-bool IsUtf8(const std::string& Text) {
+bool IsUtf8(std::string_view Text) {
     return QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())).isValidUtf8();
 }
 
-// Each line of Out, which must end with a line feed.
-std::vector<std::string> Lines(const std::string& Out) {
+// Each line of Out, which must end with a line feed, is a JSON object in UTF-8.
+void RequireJsonObjectLines(const std::string& Out, const char* Property) {
     Require(Out.empty() || Out.back() == '\n', "output ends with a line feed");
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < Out.size()) {
-        const std::size_t end = Out.find('\n', begin);
-        lines.push_back(Out.substr(begin, end - begin));
+    const std::string_view text = Out;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = text.find('\n', begin);
+        const std::string_view line = text.substr(begin, end - begin);
+        Require(IsUtf8(line) && TJsonSyntax::IsObject(line), Property);
         begin = end + 1;
     }
-    return lines;
 }
 
-void RequireJsonObjectLines(const std::string& Out, const char* Property) {
-    for (const std::string& line : Lines(Out)) {
-        Require(IsUtf8(line), Property);
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(
-            QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
-        Require(error.error == QJsonParseError::NoError && document.isObject(), Property);
-    }
-}
-
-// The fields of each record of a CSV text (RFC 4180 quoting, records ended by a line feed);
-// a broken quote is a broken property.
-std::vector<int> CsvFieldCounts(const std::string& Csv) {
-    std::vector<int> counts;
+// Every record of a CSV text (RFC 4180 quoting, records ended by a line feed) has as many fields
+// as the first; a broken quote is a broken property.
+RXP4417_CHECKER void RequireWholeCsvRows(const std::string& Csv) {
+    int firstCount = 0;
     int fields = 1;
     bool quoted = false;
     bool fieldStart = true;
@@ -81,7 +70,8 @@ std::vector<int> CsvFieldCounts(const std::string& Csv) {
         } else if (c == ',') {
             ++fields;
         } else if (c == '\n') {
-            counts.push_back(fields);
+            firstCount = firstCount == 0 ? fields : firstCount;
+            Require(fields == firstCount, "each row has the header's fields");
             fields = 1;
         } else {
             Require(c != '\r', "a line break only inside quotes");
@@ -89,34 +79,50 @@ std::vector<int> CsvFieldCounts(const std::string& Csv) {
         fieldStart = c == ',' || c == '\n';
     }
     Require(!quoted && fieldStart, "the spreadsheet ends with a whole record");
-    return counts;
 }
 
-std::vector<std::string> TextsOf(const TStatusTexts& Texts) {
-    std::vector<std::string> texts = {
-        Texts.Time,        Texts.Temperature, Texts.ModemState,
-        Texts.GsmLevel,    Texts.Voltage,     Texts.TimeToEndOperation,
-        Texts.EventsInLog, Texts.State,       Texts.Group1,
-        Texts.Group2,      Texts.Balance};
-    for (const TZoneTexts& zone : Texts.Zones) {
-        texts.insert(texts.end(), {zone.State, zone.Alarm, zone.Masked, zone.Voltage});
+void RequireUtf8Texts(const TStatusTexts& Texts) {
+    for (const std::string* text :
+         {&Texts.Time, &Texts.Temperature, &Texts.ModemState, &Texts.GsmLevel, &Texts.Voltage,
+          &Texts.TimeToEndOperation, &Texts.EventsInLog, &Texts.State, &Texts.Group1, &Texts.Group2,
+          &Texts.Balance}) {
+        Require(IsUtf8(*text), "every text is valid UTF-8");
     }
-    return texts;
+    for (const TZoneTexts& zone : Texts.Zones) {
+        for (const std::string* text : {&zone.State, &zone.Alarm, &zone.Masked, &zone.Voltage}) {
+            Require(IsUtf8(*text), "every text is valid UTF-8");
+        }
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider input(Data, Size);
-    const std::string separator = input.PickValueInArray({".", ",", "\u066b"});
+    // Each input makes one of the three outputs, so that an input costs a third of what making
+    // all three would; every property is checked on the inputs of its output.
+    enum class TOutput { Frames, Timeline, Csv };
+    const TOutput output =
+        input.PickValueInArray({TOutput::Frames, TOutput::Timeline, TOutput::Csv});
+    // A decoder makes its tables of texts once; each input picks one made before it.
     static const TStatusDecoder pointDecoder(".");
-    const TStatusDecoder decoder(separator);
+    static const TStatusDecoder commaDecoder(",");
+    static const TStatusDecoder arabicDecoder("\u066b");
+    const TStatusDecoder& decoder =
+        output == TOutput::Csv
+            ? pointDecoder
+            : *input.PickValueInArray({&pointDecoder, &commaDecoder, &arabicDecoder});
     TTimeline timeline({[] { return std::string("2026-01-01T00:00:00.000+00:00"); },
                         [] { return std::chrono::steady_clock::time_point(); }});
-    std::string frameLines;
-    std::string timelineLines;
-    std::string csv;
-    AppendStatusCsvHeader(csv);
+    // Kept from one input to the next, so that their room is not made again for each.
+    static std::string lines;
+    static TStatusTexts texts;
+    static const std::string header = [] {
+        std::string text;
+        AppendStatusCsvHeader(text);
+        return text;
+    }();
+    lines = output == TOutput::Csv ? header : std::string();
     TLinkCounts link;
     for (int i = 0; i < MaxFrames && input.remaining_bytes() > 0; ++i) {
         std::array<std::uint8_t, TFrameAssembler::FRAME_SIZE> frame = {};
@@ -125,33 +131,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         std::copy(status.begin(), status.end(), frame.begin() + 1);
         frame[79] = Crc8(frame.data(), TFrameAssembler::CHECKSUM_LENGTH);
 
-        const TStatusTexts texts = decoder.Decode(frame.data());
-        for (const std::string& text : TextsOf(texts)) {
-            Require(IsUtf8(text), "every text is valid UTF-8");
-        }
+        decoder.Decode(frame.data(), texts);
+        RequireUtf8Texts(texts);
         Require(texts.Troubles < 1024, "ten trouble bits");
-        AppendStatusJson(frameLines, texts);
-        link.CrcErrors += input.ConsumeIntegralInRange<int>(0, 3);
-        timeline.AddFrame(texts, link, timelineLines);
-        if (input.ConsumeBool()) {
-            timeline.AddSilence(input.ConsumeFloatingPointInRange<double>(0, 1e6), link,
-                                timelineLines);
+        switch (output) {
+        case TOutput::Frames:
+            AppendStatusJson(lines, texts);
+            break;
+        case TOutput::Timeline:
+            link.CrcErrors += input.ConsumeIntegralInRange<int>(0, 3);
+            timeline.AddFrame(texts, link, lines);
+            if (input.ConsumeBool()) {
+                timeline.AddSilence(input.ConsumeFloatingPointInRange<double>(0, 1e6), link, lines);
+            }
+            break;
+        case TOutput::Csv: {
+            const TLineStamp stamp = {"2026-01-01T00:00:00.000+00:00",
+                                      input.ConsumeBool()
+                                          ? std::optional(input.ConsumeIntegral<std::uint64_t>())
+                                          : std::nullopt};
+            AppendStatusCsvRow(lines, stamp, TStatusFields::Parse(frame.data()), texts);
+            break;
         }
-        const TLineStamp stamp = {"2026-01-01T00:00:00.000+00:00",
-                                  input.ConsumeBool()
-                                      ? std::optional(input.ConsumeIntegral<std::uint64_t>())
-                                      : std::nullopt};
-        AppendStatusCsvRow(csv, stamp, TStatusFields::Parse(frame.data()),
-                           pointDecoder.Decode(frame.data()));
+        }
     }
-    timeline.AddLinkHealth(link, timelineLines);
-
-    RequireJsonObjectLines(frameLines, "each frame's line is a JSON object in UTF-8");
-    RequireJsonObjectLines(timelineLines, "each timeline line is a JSON object in UTF-8");
-    Require(IsUtf8(csv), "the spreadsheet is valid UTF-8");
-    const std::vector<int> fields = CsvFieldCounts(csv);
-    for (const int count : fields) {
-        Require(count == fields.front(), "each row has the header's fields");
+    switch (output) {
+    case TOutput::Frames:
+        RequireJsonObjectLines(lines, "each frame's line is a JSON object in UTF-8");
+        break;
+    case TOutput::Timeline:
+        timeline.AddLinkHealth(link, lines);
+        RequireJsonObjectLines(lines, "each timeline line is a JSON object in UTF-8");
+        break;
+    case TOutput::Csv:
+        Require(IsUtf8(lines), "the spreadsheet is valid UTF-8");
+        RequireWholeCsvRows(lines);
+        break;
     }
     return 0;
 }

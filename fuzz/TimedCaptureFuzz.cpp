@@ -18,24 +18,37 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct TByte {
-    std::optional<std::uint64_t> TimeUs;
-    std::uint8_t Value;
-    bool operator==(const TByte&) const = default;
-};
+// The bytes read and the time each came with, runs of one time joined, so that pieces of any
+// size compare alike.
+struct TStream {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::pair<std::optional<std::uint64_t>, std::size_t>> Times;
 
-std::vector<TByte> BytesOf(const TTimedCapture::TContents& Contents) {
-    std::vector<TByte> bytes;
-    for (const auto& record : Contents.Records) {
-        for (const std::uint8_t value : record.Bytes) {
-            bytes.push_back({Contents.Timed ? std::optional(record.TimeUs) : std::nullopt, value});
+    void Add(std::optional<std::uint64_t> TimeUs, const std::uint8_t* Data, std::size_t Count) {
+        Bytes.insert(Bytes.end(), Data, Data + Count);
+        if (!Times.empty() && Times.back().first == TimeUs) {
+            Times.back().second += Count;
+        } else {
+            Times.emplace_back(TimeUs, Count);
         }
     }
-    return bytes;
+    bool operator==(const TStream&) const = default;
+};
+
+TStream StreamOf(const TTimedCapture::TContents& Contents) {
+    TStream stream;
+    for (const auto& record : Contents.Records) {
+        if (!record.Bytes.empty()) {
+            stream.Add(Contents.Timed ? std::optional(record.TimeUs) : std::nullopt,
+                       record.Bytes.data(), record.Bytes.size());
+        }
+    }
+    return stream;
 }
 
 std::string Join(const std::vector<std::string>& Problems) {
@@ -50,48 +63,54 @@ std::string Join(const std::vector<std::string>& Problems) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider input(Data, Size);
+    // Each input goes to one of the three readers, and each is held to the capture read whole:
+    // an input then costs a third of what all three would, and they agree all the same.
+    enum class TReader { InPieces, Decoder, Replay };
+    const TReader reader =
+        input.PickValueInArray({TReader::InPieces, TReader::Decoder, TReader::Replay});
     const std::size_t piece = input.ConsumeIntegralInRange<std::size_t>(1, 4096);
     const std::vector<std::uint8_t> capture = input.ConsumeRemainingBytes<std::uint8_t>();
 
     const TTimedCapture::TContents whole = TTimedCapture::Parse(capture.data(), capture.size());
-    const std::vector<TByte> expected = BytesOf(whole);
+    const TStream expected = StreamOf(whole);
 
-    {
-        std::vector<TByte> bytes;
-        TCaptureReader reader([&bytes](std::optional<std::uint64_t> TimeUs,
+    if (reader == TReader::InPieces) {
+        TStream bytes;
+        TCaptureReader pieces([&bytes](std::optional<std::uint64_t> TimeUs,
                                        const std::uint8_t* Bytes, std::size_t Count) {
             Require(Count > 0, "no empty pieces");
-            for (std::size_t i = 0; i < Count; ++i) {
-                bytes.push_back({TimeUs, Bytes[i]});
-            }
+            bytes.Add(TimeUs, Bytes, Count);
             return true;
         });
         for (std::size_t at = 0; at < capture.size(); at += piece) {
-            reader.Feed(capture.data() + at, std::min(piece, capture.size() - at));
+            pieces.Feed(capture.data() + at, std::min(piece, capture.size() - at));
         }
-        reader.End();
+        pieces.End();
         Require(bytes == expected, "read in pieces: the bytes of the whole, with their times");
-        Require(reader.Problem() == whole.Problem, "read in pieces: the same damage");
-        Require(reader.Timed() == whole.Timed, "read in pieces: the same kind of capture");
+        Require(pieces.Problem() == whole.Problem, "read in pieces: the same damage");
+        Require(pieces.Timed() == whole.Timed, "read in pieces: the same kind of capture");
     }
 
-    {
+    if (reader == TReader::Decoder) {
+        // One decoder and one file for every input, as making them is most of an input's work:
+        // the decoder's counters go on from one input to the next.
         static std::FILE* const discard = std::fopen("/dev/null", "w");
-        const int file = memfd_create("capture", MFD_CLOEXEC);
-        Require(file >= 0 &&
-                    write(file, capture.data(), capture.size()) ==
+        static TCaptureDecoder decoder(discard, ".");
+        static const int file = memfd_create("capture", MFD_CLOEXEC);
+        Require(file >= 0 && ftruncate(file, 0) == 0 &&
+                    pwrite(file, capture.data(), capture.size(), 0) ==
                         static_cast<ssize_t>(capture.size()) &&
                     lseek(file, 0, SEEK_SET) == 0,
                 "the capture is put in a file");
-        TCaptureDecoder decoder(discard, ".");
+        const std::int64_t bytesBefore = decoder.Assembler().ByteCount();
         Require(decoder.FeedFrom(file) == 0, "the file is read");
-        close(file);
         Require(decoder.InputProblem() == whole.Problem, "the decoder names the same damage");
-        Require(decoder.Assembler().ByteCount() == static_cast<std::int64_t>(expected.size()),
+        Require(decoder.Assembler().ByteCount() - bytesBefore ==
+                    static_cast<std::int64_t>(expected.Bytes.size()),
                 "the decoder decodes every byte read");
     }
 
-    {
+    if (reader == TReader::Replay) {
         TMemoryInput memory(QByteArray(reinterpret_cast<const char*>(capture.data()),
                                        static_cast<qsizetype>(capture.size())),
                             piece);
@@ -99,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         std::vector<std::string> problems;
         replay.SetOnProblem(
             [&problems](const std::string& Problem) { problems.push_back(Problem); });
-        Require(replay.HasBytes() == !expected.empty(), "a replay has bytes when the capture has");
+        Require(replay.HasBytes() == !expected.Bytes.empty(),
+                "a replay has bytes when the capture has");
         std::vector<std::uint8_t> sent;
         std::uint64_t lastUs = 0;
         TTimedCapture::TRecord chunk;
@@ -108,11 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             lastUs = chunk.TimeUs;
             sent.insert(sent.end(), chunk.Bytes.begin(), chunk.Bytes.end());
         }
-        std::vector<std::uint8_t> bytes;
-        for (const TByte& byte : expected) {
-            bytes.push_back(byte.Value);
-        }
-        Require(sent == bytes, "a replay sends the bytes of the capture");
+        Require(sent == expected.Bytes, "a replay sends the bytes of the capture");
         Require(Join(problems) == whole.Problem, "a replay names the same damage");
     }
 

@@ -4,6 +4,7 @@
 #include "LineRecording.h"
 #include "MainForm.h"
 #include "MonitorCommandLine.h"
+#include "OutOfMemory.h"
 #include "PanelAlerts.h"
 #include "ProgramStop.h"
 #include "SettingsPath.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install("rxp4417-monitor");
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
     TStopSignals::Block();
     // Pictures of tens to hundreds of kilobytes are drawn at start-up and freed soon after
@@ -70,10 +72,5 @@ int main(int argc, char* argv[]) {
             std::make_unique<TPanelAlerts>(form, form.FLineEvents, form.FStaleWatch, *notifier);
     }
 
-    application.CreateForm(form);
-    if (stop.Requested()) {
-        return 0;
-    }
-    form.show();
-    return application.exec();
+    return application.Run(form, stop);
 }

@@ -77,6 +77,16 @@ bool TCaptureReader::Feed(const std::uint8_t* Data, std::size_t Count) {
 void TCaptureReader::StartRecord() {
     FTimeUs = ReadLittleEndian(FHeader, 8);
     FLength = FLeft = ReadLittleEndian(FHeader + 8, 4);
+    if (FTimeUs > TTimedCapture::MAX_TIME_US) {
+        if (!FBeyondSpan) {
+            FBeyondSpan = true; // once, as for a record that goes back
+            FProblems.push_back("the record at byte " + std::to_string(FRecordOffset) +
+                                " is timed more than 100 years into the recording");
+        }
+        // Its bytes are handed on straight after the record before, as a record's that goes
+        // back in time.
+        FTimeUs = FLatestUs;
+    }
     if (FTimeUs < FLatestUs && !FWentBack) {
         FWentBack = true; // once, not again for every record after it
         FProblems.push_back("the record at byte " + std::to_string(FRecordOffset) +

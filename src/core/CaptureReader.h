@@ -29,9 +29,10 @@ public:
     bool End();
 
     bool Timed() const { return FState == TState::Records; }
-    // The damage found so far, in the order it was met: a record that goes back in time (the
-    // first such record only), a capture that ends inside a record. Every byte that could be
-    // read is handed on all the same.
+    // The damage found so far, in the order it was met: a record that goes back in time, one
+    // timed past TTimedCapture::MAX_TIME_US (the first such record only, each; its bytes come
+    // with the time of the record before), a capture that ends inside a record. Every byte
+    // that could be read is handed on all the same.
     const std::vector<std::string>& Problems() const { return FProblems; }
     // The same in one text, "; " between them; empty while the capture is well formed.
     std::string Problem() const;
@@ -58,5 +59,6 @@ private:
     std::uint64_t FLeft = 0;
     std::uint64_t FLatestUs = 0;
     bool FWentBack = false;
+    bool FBeyondSpan = false;
     std::vector<std::string> FProblems;
 };

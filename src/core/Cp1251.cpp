@@ -62,22 +62,23 @@ std::size_t SequenceLength(unsigned char Lead) {
 
 } // namespace
 
-TCp1251::TCp1251() {
-    TIconv toUtf8("UTF-8", CodePage);
-    for (int i = 0; i < 128; ++i) {
-        const char byte = static_cast<char>(0x80 + i);
-        if (!toUtf8.Convert(std::string_view(&byte, 1), FUpperHalf[i]) || FUpperHalf[i].empty() ||
-            FUpperHalf[i].size() > MAX_UTF8_PER_BYTE) {
-            FUpperHalf[i] = ReplacementCharacter;
-        }
-    }
-}
+TCp1251::TCp1251() : FUpperHalf(UpperHalf()) {}
 
-void TCp1251::AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const {
-    const std::size_t start = Out.size();
-    Out.resize(start + MAX_UTF8_PER_BYTE * Length);
-    char* const end = WriteUtf8(Data, Length, Out.data() + start);
-    Out.resize(static_cast<std::size_t>(end - Out.data()));
+const TCp1251::TUpperHalf& TCp1251::UpperHalf() {
+    // Made by the first thread to ask, while any other waits; a failure is thrown to each.
+    static const TUpperHalf upperHalf = [] {
+        TUpperHalf table;
+        TIconv toUtf8("UTF-8", CodePage);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const char byte = static_cast<char>(0x80 + i);
+            if (!toUtf8.Convert(std::string_view(&byte, 1), table[i]) || table[i].empty() ||
+                table[i].size() > MAX_UTF8_PER_BYTE) {
+                table[i] = ReplacementCharacter;
+            }
+        }
+        return table;
+    }();
+    return upperHalf;
 }
 
 char* TCp1251::WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const {

@@ -6,9 +6,10 @@
 #include <string_view>
 
 // Windows Cyrillic code page 1251 <-> UTF-8, through the system's iconv.
-// The 128 upper byte values are converted once, up front, so that the
-// per-frame work is a table look-up. A byte the code page leaves undefined
-// becomes U+FFFD.
+// The 128 upper byte values are converted once in the program's life, when the
+// first converter is made, so that the per-frame work is a table look-up and
+// making another converter costs nothing. A byte the code page leaves
+// undefined becomes U+FFFD.
 class TCp1251 {
 public:
     // Throws std::runtime_error when the system has no converter for the code page.
@@ -17,8 +18,6 @@ public:
     // No byte of the code page takes more in UTF-8.
     static constexpr std::size_t MAX_UTF8_PER_BYTE = 3;
 
-    // Appends the UTF-8 text of Data to Out.
-    void AppendUtf8(const std::uint8_t* Data, std::size_t Length, std::string& Out) const;
     // Writes the UTF-8 text of Data to Out, which has room for MAX_UTF8_PER_BYTE bytes
     // per byte of Data; returns the end of what was written.
     char* WriteUtf8(const std::uint8_t* Data, std::size_t Length, char* Out) const;
@@ -26,5 +25,8 @@ public:
     std::string FromUtf8(std::string_view Text) const;
 
 private:
-    std::array<std::string, 128> FUpperHalf;
+    using TUpperHalf = std::array<std::string, 128>;
+    static const TUpperHalf& UpperHalf();
+
+    const TUpperHalf& FUpperHalf;
 };

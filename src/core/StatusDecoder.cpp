@@ -55,6 +55,18 @@ char* WritePadded2(char* Out, unsigned Value) {
 
 } // namespace
 
+std::string TStatusDecoder::FormatVoltage(std::uint8_t Raw, std::string_view DecimalSeparator) {
+    char text[16];
+    // to_chars ignores the process's locale (snprintf would already put the locale's
+    // separator in, once a program has called setlocale), so the point is always there to be
+    // replaced by the user's separator.
+    const auto result = std::to_chars(text, text + sizeof text, TStatusFields::Volts(Raw),
+                                      std::chars_format::fixed, 1);
+    std::string voltage(text, result.ptr);
+    voltage.replace(voltage.find('.'), 1, DecimalSeparator);
+    return voltage;
+}
+
 TStatusDecoder::TStatusDecoder(std::string DecimalSeparator) {
     const auto set = [](TTableText& Entry, std::string Text) {
         Entry.Plain = IsPlainText(Text);
@@ -62,15 +74,7 @@ TStatusDecoder::TStatusDecoder(std::string DecimalSeparator) {
     };
     for (int raw = 0; raw < 256; ++raw) {
         const std::uint8_t byte = static_cast<std::uint8_t>(raw);
-        char text[16];
-        // to_chars ignores the process's locale (snprintf would already put the
-        // locale's separator in, once a program has called setlocale), so the
-        // point is always there to be replaced by the user's separator.
-        const auto result = std::to_chars(text, text + sizeof text, TStatusFields::Volts(raw),
-                                          std::chars_format::fixed, 1);
-        std::string voltage(text, result.ptr);
-        voltage.replace(voltage.find('.'), 1, DecimalSeparator);
-        set(FVoltageTexts[byte], std::move(voltage));
+        set(FVoltageTexts[byte], FormatVoltage(byte, DecimalSeparator));
 
         // Each byte as the field it would be: the fields say what it means.
         TStatusFields f;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Turns a checksum-valid status frame into the texts of every display item.
 // Stateless between frames: each frame is decoded on its own.
@@ -18,8 +19,8 @@ public:
     TStatusDecoder(const TStatusDecoder&) = delete;
     TStatusDecoder& operator=(const TStatusDecoder&) = delete;
 
-    // Raw / 18 volts, one digit after the decimal separator ("12.5").
-    const std::string& FormatVoltage(std::uint8_t Raw) const { return FVoltageTexts[Raw].Text; }
+    // Raw / 18 volts, one digit after DecimalSeparator ("12.5"), whatever the process's locale.
+    static std::string FormatVoltage(std::uint8_t Raw, std::string_view DecimalSeparator);
 
     // Fills Out with the texts of the 80-byte Frame, reusing its storage.
     void Decode(const std::uint8_t* Frame, TStatusTexts& Out) const;

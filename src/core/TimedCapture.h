@@ -22,6 +22,9 @@ class TTimedCapture {
 public:
     static constexpr std::string_view MAGIC = "RXP4417 timed capture 1\n";
     static constexpr std::size_t RECORD_HEADER_SIZE = 12;
+    // No recording spans more than 100 years: a later time is damage, and so that a replay's
+    // schedule (microseconds added to a clock of nanoseconds) never overflows.
+    static constexpr std::uint64_t MAX_TIME_US = 3'155'760'000'000'000; // 100 years of 365.25 days
 
     struct TRecord {
         std::uint64_t TimeUs = 0;

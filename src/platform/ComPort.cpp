@@ -2,7 +2,7 @@
 
 #include "ComPortErrors.h"
 #include "FailureHandler.h"
-#include "PortDiagnosis.h"
+#include "PortLockFile.h"
 #include "SysfsPorts.h"
 #include "TerminalLine.h"
 
@@ -131,8 +131,16 @@ void TComPort::Open() {
     // the open itself to anyone but root while a program has the port in exclusive mode.
     FLockHandle =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (FLockHandle < 0 || ::flock(FLockHandle, LOCK_EX | LOCK_NB) != 0 ||
-        TPortDiagnosis::LockFileHolder(path) != 0) {
+    if (FLockHandle < 0 || ::flock(FLockHandle, LOCK_EX | LOCK_NB) != 0) {
+        ReleaseDeviceLock();
+        throw EComPortExt(UnableToOpen, Port);
+    }
+    // A lock file stands only while the process it names has the port open; one that does not
+    // is taken away, as Qt SerialPort would otherwise believe any live process's number.
+    const TPortLockFile::TFacts lockFile = TPortLockFile::Inspect(path);
+    TPortLockFile::RemoveStale(lockFile);
+    if (lockFile.State != TPortLockFile::TState::None &&
+        lockFile.State != TPortLockFile::TState::Stale) {
         ReleaseDeviceLock();
         throw EComPortExt(UnableToOpen, Port);
     }

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <optional>
 
-const std::array<const char*, 16> BaudRateTexts = {
+const std::array<const char*, 16> BaudRateNames = {
     "Custom", "110",   "300",   "600",   "1200",  "2400",   "4800",   "9600",
     "14400",  "19200", "38400", "56000", "57600", "115200", "128000", "256000"};
 const std::array<const char*, 3> StopBitsTexts = {"1", "1.5", "2"};
@@ -123,7 +123,7 @@ void TComPortSettings::WriteSettingsFile(const QString& Section, const QString& 
     const QByteArray section = Section.toUtf8();
     TProfileFile file(FileName);
     bool stored = file.Load() && file.WriteString(section, "Port", QFile::encodeName(Port)) &&
-                  file.WriteString(section, "BaudRate", BaudRateTexts[BaudRate]);
+                  file.WriteString(section, "BaudRate", BaudRateNames[BaudRate]);
     if (stored && BaudRate == brCustom) {
         stored = file.WriteString(section, "CustomBaudRate", QByteArray::number(CustomBaudRate));
     }
@@ -146,8 +146,8 @@ void TComPortSettings::ReadSettingsFile(const QString& Section, const QString& F
     }
     const QByteArray section = Section.toUtf8();
     Port = QFile::decodeName(file.ReadString(section, "Port", QFile::encodeName(Port)));
-    BaudRate = FromText(BaudRateTexts,
-                        file.ReadString(section, "BaudRate", BaudRateTexts[BaudRate]), br9600);
+    BaudRate = FromText(BaudRateNames,
+                        file.ReadString(section, "BaudRate", BaudRateNames[BaudRate]), br9600);
     if (BaudRate == brCustom) {
         CustomBaudRate = ParseInteger(file.ReadString(section, "CustomBaudRate", {}))
                              .value_or(DefaultCustomBaudRate);

@@ -82,8 +82,9 @@ struct TComPortSettings {
     void ReadSettingsFile(const QString& Section, const QString& FileName);
 };
 
-// Texts of each enumeration, indexed by ordinal.
-extern const std::array<const char*, 16> BaudRateTexts;
+// Texts of each enumeration, indexed by ordinal; the window's baud-rate list shows
+// BaudRateNames too.
+extern const std::array<const char*, 16> BaudRateNames;
 extern const std::array<const char*, 3> StopBitsTexts;
 extern const std::array<const char*, 4> DataBitsTexts;
 extern const std::array<const char*, 5> ParityBitsTexts;

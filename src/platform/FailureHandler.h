@@ -25,7 +25,8 @@ protected:
 };
 
 // Hands Failure to the application object when that is a TFailureHandler; without one, the
-// failure's message goes to standard error.
+// failure's message goes to standard error. Running out of memory ends the program instead
+// (TOutOfMemory).
 void ReportFailure(const std::exception& Failure) noexcept;
 
 template <typename TBody> void CatchAtQtBoundary(TBody&& Body) noexcept {

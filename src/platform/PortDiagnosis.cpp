@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -80,10 +79,6 @@ bool DatabaseListsUserInGroup(gid_t Group) {
     return false;
 }
 
-bool IsRunning(qint64 Pid) {
-    return Pid > 0 && (::kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM);
-}
-
 // The process holding a flock() or fcntl() lock on the file with this device and inode,
 // from the kernel's table of locks: "1: FLOCK  ADVISORY  WRITE 4417 00:19:3 0 EOF".
 qint64 LockTableHolder(dev_t Device, ino_t Inode) {
@@ -139,6 +134,13 @@ QString PermissionReason(const TPortDiagnosis::TFacts& Facts) {
 
 QString BusyReason(const TPortDiagnosis::TFacts& Facts) {
     QString reason = QStringLiteral("the device is busy: held by another program");
+    const TPortLockFile::TFacts& lock = Facts.LockFile;
+    if (lock.State == TPortLockFile::TState::HeldUnchecked && Facts.HolderPid == lock.Pid) {
+        // Only the lock file says so: whose process it names, and where it is.
+        return reason + QStringLiteral(" (pid %1 of user %2, as the lock file %3 says)")
+                            .arg(lock.Pid)
+                            .arg(lock.Owner, lock.Path);
+    }
     if (Facts.HolderPid > 0) {
         reason += Facts.HolderName.isEmpty()
                       ? QStringLiteral(" (pid %1)").arg(Facts.HolderPid)
@@ -178,35 +180,19 @@ TPortDiagnosis::TFacts TPortDiagnosis::Probe(const QString& DevicePath) {
     }
     if (S_ISCHR(info.st_mode)) {
         facts.HolderPid = LockTableHolder(info.st_dev, info.st_ino);
-        if (facts.HolderPid == 0) {
-            facts.HolderPid = LockFileHolder(DevicePath);
+        facts.LockFile = TPortLockFile::Inspect(DevicePath);
+        // A lock file that stands is enough for the serial component to refuse the port.
+        const bool lockFileStands = facts.LockFile.State == TPortLockFile::TState::Held ||
+                                    facts.LockFile.State == TPortLockFile::TState::HeldUnchecked;
+        if (facts.HolderPid == 0 && lockFileStands) {
+            facts.HolderPid = facts.LockFile.Pid;
         }
-        // A live lock file is enough for Qt SerialPort to refuse the port.
         facts.Held = facts.Held || facts.HolderPid > 0;
     }
     if (facts.Held && facts.HolderPid > 0) {
         facts.HolderName = CommandName(facts.HolderPid);
     }
     return facts;
-}
-
-qint64 TPortDiagnosis::LockFileHolder(const QString& DevicePath) {
-    QString name = DevicePath;
-    if (name.startsWith(QLatin1String("/dev/"))) {
-        name.remove(0, 5);
-    }
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char* directory : {"/var/lock", "/run/lock"}) {
-        QFile lock(QLatin1String(directory) + QLatin1String("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const qint64 pid = lock.readLine(64).trimmed().toLongLong();
-        if (pid != getpid() && IsRunning(pid)) {
-            return pid;
-        }
-    }
-    return 0;
 }
 
 QString TPortDiagnosis::Reason(const TFacts& Facts, const QString& ComponentMessage) {
@@ -221,6 +207,17 @@ QString TPortDiagnosis::Reason(const TFacts& Facts, const QString& ComponentMess
     }
     if (Facts.Held) {
         return BusyReason(Facts);
+    }
+    if (Facts.LockFile.State == TPortLockFile::TState::Malformed) {
+        return QStringLiteral("the lock file %1 is not one (its first line is no process "
+                              "number); remove it if no program uses the port")
+            .arg(Facts.LockFile.Path);
+    }
+    if (Facts.LockFile.State == TPortLockFile::TState::Stale) {
+        return QStringLiteral("the lock file %1 names pid %2, which does not have the port open, "
+                              "and you may not remove it: sudo rm %1")
+            .arg(Facts.LockFile.Path)
+            .arg(Facts.LockFile.Pid);
     }
     if (Facts.OpenError == ENXIO || Facts.OpenError == ENODEV) {
         return QStringLiteral("no such device: the device file is there, but no hardware "

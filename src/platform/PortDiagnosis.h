@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortLockFile.h"
+
 #include <QString>
 
 #include <string>
@@ -23,14 +25,15 @@ public:
         mode_t Mode = 0;
         QString OwnerName; // the owner's user name, or the number when it has none
         gid_t Group = 0;
-        QString GroupName;           // the group's name, or the number when it has none
-        bool SessionInGroup = false; // the running process has the group
-        bool ListedInGroup = false;  // the user database makes the user a member of it
-        int OpenError = 0;           // errno of opening it to read and write, 0 when that worked
-        bool IsTerminal = false;     // it opened and answers as a terminal
-        bool Held = false;           // another program has it open exclusively or locked
-        qint64 HolderPid = 0;        // that program's process, 0 when not known
-        QString HolderName;          // its command name, when known
+        QString GroupName;              // the group's name, or the number when it has none
+        bool SessionInGroup = false;    // the running process has the group
+        bool ListedInGroup = false;     // the user database makes the user a member of it
+        int OpenError = 0;              // errno of opening it to read and write, 0 when that worked
+        bool IsTerminal = false;        // it opened and answers as a terminal
+        bool Held = false;              // another program has it open exclusively or locked
+        qint64 HolderPid = 0;           // that program's process, 0 when not known
+        QString HolderName;             // its command name, when known
+        TPortLockFile::TFacts LockFile; // what its lock file says
     };
 
     // Stats and briefly opens DevicePath (non-blocking, not made the controlling terminal),
@@ -46,9 +49,4 @@ public:
     // Opens Port on DevicePath for a program of the command line: true, or false with Problem
     // saying why, "cannot open /dev/ttyUSB0: no such device".
     static bool Open(TComPort& Port, const QString& DevicePath, std::string& Problem);
-
-    // The live process named by the UUCP-style lock file that Qt SerialPort and terminal
-    // programs keep while they hold a port (/var/lock/LCK..ttyUSB0; a device below /dev/pts
-    // gives LCK..pts_3); 0 when there is none, or it names this process or a dead one.
-    static qint64 LockFileHolder(const QString& DevicePath);
 };

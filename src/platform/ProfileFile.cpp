@@ -1,17 +1,16 @@
 #include "ProfileFile.h"
 
 #include "FileReplacement.h"
+#include "SmallFile.h"
 
 #include <QByteArrayView>
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -136,15 +135,11 @@ bool IsWritable(QByteArrayView Section, QByteArrayView Key, QByteArrayView Value
 TProfileFile::TProfileFile(QString FileName) : FFileName(std::move(FileName)) {}
 
 bool TProfileFile::Load() {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FText.clear();
-        // Nothing there, links followed: a link to nothing is a file still to be made.
-        struct stat info = {};
-        return ::stat(QFile::encodeName(FFileName).constData(), &info) != 0 && errno == ENOENT;
-    }
-    FText = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    // Nothing there, links followed, is a file still to be made (a link to nothing included).
+    TSmallFile::TResult file =
+        TSmallFile::Read(QFile::encodeName(FFileName).toStdString(), TSmallFile::SettingsLimit);
+    FText = QByteArray::fromStdString(file.Text);
+    return file.Outcome != TSmallFile::TOutcome::Refused;
 }
 
 bool TProfileFile::Save() const {

@@ -15,8 +15,10 @@ class TProfileFile {
 public:
     explicit TProfileFile(QString FileName);
 
-    // Reads the file. A file that does not exist reads as empty; false when it exists but cannot
-    // be read (a directory in its place, no permission, an I/O error).
+    // Reads the file. A file that does not exist reads as empty; false when something is there
+    // that is not a settings file (a directory, a FIFO, a device or a socket in its place, a
+    // file over TSmallFile::SettingsLimit, a loop of links) or the file cannot be read (no
+    // permission, an I/O error). Nothing but a regular file is ever opened (TSmallFile).
     bool Load();
     // Replaces the file with the edited text, whole or not at all, creating it when needed; the
     // file keeps its identity (see ReplaceFile: a link is followed, mode, owner and group are

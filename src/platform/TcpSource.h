@@ -42,7 +42,6 @@ public:
     // once connected, or OnOpenFailed with the same message as SetConnected's when no
     // connection comes within ConnectTimeoutMs; both from the event loop.
     void BeginOpen();
-    bool Opening() const { return FOpening; }
     std::function<void()> OnOpened;
     std::function<void(const std::string& Problem)> OnOpenFailed;
     int ReadBytes(void* Target, int Count) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureHandler.h"
+#include "ProgramStop.h"
 
 #include <QApplication>
 #include <QString>
@@ -31,6 +32,19 @@ public:
     // handler and is shown in the error box, and the window is still shown.
     template <typename TForm> void CreateForm(TForm& Form) {
         CatchAtQtBoundary([&Form] { Form.FormCreate(&Form); });
+    }
+
+    // Runs the program's window: its creation handler, then the window shown until it is
+    // closed or Stop ends every event loop (a stop signal: SIGTERM, SIGHUP, SIGINT), as closing
+    // the window does. A stop that came while a box of the creation handler was up ends the
+    // program there, before the window is shown.
+    template <typename TForm> int Run(TForm& Form, const TProgramStop& Stop) {
+        CreateForm(Form);
+        if (Stop.Requested()) {
+            return 0;
+        }
+        Form.show();
+        return exec();
     }
 
     // The last backstop, should a failure ever get past the boundaries.

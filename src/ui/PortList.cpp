@@ -6,8 +6,6 @@
 #include <QComboBox>
 #include <QStringList>
 
-const std::array<const char*, 16>& BaudRateNames = BaudRateTexts;
-
 namespace {
 
 constexpr int FirstListedRate = br1200;

@@ -157,3 +157,25 @@ TEST(CaptureReader, TheHandlerStopsTheReading) {
 }
 
 } // namespace
+
+// No recording spans a century: a later time is damage, named once, and the record's bytes come
+// with the time of the record before, as those of a record that goes back in time do.
+TEST(CaptureReader, ATimePastACenturyIsDamageAndKeepsTheTimeBefore) {
+    std::string capture(TTimedCapture::MAGIC);
+    const std::uint8_t byte = 0x49;
+    for (const std::uint64_t time : {std::uint64_t{20}, TTimedCapture::MAX_TIME_US + 1,
+                                     std::uint64_t{30}, UINT64_MAX, TTimedCapture::MAX_TIME_US}) {
+        TTimedCapture::AppendRecord(capture, time, &byte, 1);
+    }
+    std::vector<std::uint64_t> times;
+    TCaptureReader reader(
+        [&times](std::optional<std::uint64_t> TimeUs, const std::uint8_t*, std::size_t) {
+            times.push_back(TimeUs.value_or(0));
+            return true;
+        });
+    ASSERT_TRUE(reader.Feed(reinterpret_cast<const std::uint8_t*>(capture.data()), capture.size()));
+    ASSERT_TRUE(reader.End());
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{20, 20, 30, 30, TTimedCapture::MAX_TIME_US}));
+    EXPECT_EQ(reader.Problem(), "the record at byte 37 is timed more than 100 years into the "
+                                "recording");
+}

@@ -8,8 +8,9 @@
 namespace {
 
 std::string ToUtf8(const TCp1251& CodePage, const std::uint8_t* Data, std::size_t Length) {
-    std::string text;
-    CodePage.AppendUtf8(Data, Length, text);
+    std::string text(TCp1251::MAX_UTF8_PER_BYTE * Length, '\0');
+    char* const end = CodePage.WriteUtf8(Data, Length, text.data());
+    text.resize(static_cast<std::size_t>(end - text.data()));
     return text;
 }
 
@@ -41,9 +42,6 @@ TEST(Cp1251, CyrillicBalance) {
     const std::uint8_t balance[] = {'1', '2', '3', ',', '4', '5', 0xF0};
     const TCp1251 codePage;
     EXPECT_EQ(ToUtf8(codePage, balance, sizeof balance), "123,45р");
-    std::string out = "Баланс: ";
-    codePage.AppendUtf8(balance, sizeof balance, out);
-    EXPECT_EQ(out, "Баланс: 123,45р");
 }
 
 TEST(Cp1251, FromUtf8ReversesEveryDefinedByte) {

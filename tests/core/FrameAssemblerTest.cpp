@@ -188,21 +188,49 @@ std::vector<TStreamCase> StreamCases() {
     const TFrame c = PlainFrame(3);
     std::vector<TStreamCase> cases;
 
-    cases.push_back({"empty", {}, {}, 0, 0, 0, 0, {}});
+    cases.push_back({.Name = "empty",
+                     .Stream = {},
+                     .Frames = {},
+                     .Packets = 0,
+                     .BufPos = 0,
+                     .Resyncs = 0,
+                     .Skipped = 0,
+                     .AfterDiscard = {}});
     {
-        TStreamCase row{"back_to_back", {}, {a, b, c}, 3, 0, 0, 0, {false, false, false}};
+        TStreamCase row{.Name = "back_to_back",
+                        .Stream = {},
+                        .Frames = {a, b, c},
+                        .Packets = 3,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {false, false, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
         Append(row.Stream, c);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"garbage_before_first_frame", Garbage(23), {a}, 1, 0, 0, 23, {true}};
+        TStreamCase row{.Name = "garbage_before_first_frame",
+                        .Stream = Garbage(23),
+                        .Frames = {a},
+                        .Packets = 1,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 23,
+                        .AfterDiscard = {true}};
         Append(row.Stream, a);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"garbage_between_frames", {}, {a, b}, 2, 0, 0, 9, {false, true}};
+        TStreamCase row{.Name = "garbage_between_frames",
+                        .Stream = {},
+                        .Frames = {a, b},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 9,
+                        .AfterDiscard = {false, true}};
         Append(row.Stream, a);
         const TBytes noise = Garbage(9);
         Append(row.Stream, noise.data(), noise.size());
@@ -210,22 +238,42 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
-        TStreamCase row{
-            "bad_frame_without_inner_sync_is_dropped_whole", {}, {b}, 2, 0, 0, 0, {true}};
+        TStreamCase row{.Name = "bad_frame_without_inner_sync_is_dropped_whole",
+                        .Stream = {},
+                        .Frames = {b},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, WithWrongChecksum(a));
         Append(row.Stream, b);
         cases.push_back(row);
     }
     {
         // Every bit of the checksum counts, the highest too.
-        TStreamCase row{"checksum_wrong_in_its_top_bit_only", {}, {b}, 2, 0, 0, 0, {true}};
+        TStreamCase row{.Name = "checksum_wrong_in_its_top_bit_only",
+                        .Stream = {},
+                        .Frames = {b},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, WithChecksumBitInverted(1, 7));
         Append(row.Stream, b);
         cases.push_back(row);
     }
     {
         // Only the first frame after the loss came after discarded bytes.
-        TStreamCase row{"frames_after_a_bad_frame", {}, {b, c}, 3, 0, 0, 0, {true, false}};
+        TStreamCase row{.Name = "frames_after_a_bad_frame",
+                        .Stream = {},
+                        .Frames = {b, c},
+                        .Packets = 3,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {true, false}};
         Append(row.Stream, WithWrongChecksum(a));
         Append(row.Stream, b);
         Append(row.Stream, c);
@@ -233,7 +281,14 @@ std::vector<TStreamCase> StreamCases() {
     }
     {
         // After the dropped frame the assembler hunts again: the noise is skipped.
-        TStreamCase row{"hunt_after_bad_frame", {}, {b}, 2, 0, 0, 5, {true}};
+        TStreamCase row{.Name = "hunt_after_bad_frame",
+                        .Stream = {},
+                        .Frames = {b},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 5,
+                        .AfterDiscard = {true}};
         Append(row.Stream, WithWrongChecksum(a));
         const TBytes noise = Garbage(5);
         Append(row.Stream, noise.data(), noise.size());
@@ -241,14 +296,28 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
-        TStreamCase row{"sync_at_index_5_resumes_there", {}, {c}, 2, 0, 1, 0, {true}};
+        TStreamCase row{.Name = "sync_at_index_5_resumes_there",
+                        .Stream = {},
+                        .Frames = {c},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 1,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, FailedFrameWithSyncAt5(c));
         Append(row.Stream, c.data() + 75, 5);
         cases.push_back(row);
     }
     {
         // The resumed candidate fails too and holds no sync byte: back to hunting.
-        TStreamCase row{"resumed_candidate_fails_again", {}, {a}, 3, 0, 1, 0, {true}};
+        TStreamCase row{.Name = "resumed_candidate_fails_again",
+                        .Stream = {},
+                        .Frames = {a},
+                        .Packets = 3,
+                        .BufPos = 0,
+                        .Resyncs = 1,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         TFrame failed = FailedFrameWithSyncAt5(c);
         Append(row.Stream, failed);
         const TBytes noise = Garbage(5);
@@ -271,7 +340,14 @@ std::vector<TStreamCase> StreamCases() {
         BreakChecksum(candidate.data(), 1); // the byte at 6 of the failed frame
         failed[6] = candidate[1];
         BreakChecksum(failed.data(), 1);
-        TStreamCase row{"first_later_sync_only", {}, {c}, 3, 0, 2, 0, {true}};
+        TStreamCase row{.Name = "first_later_sync_only",
+                        .Stream = {},
+                        .Frames = {c},
+                        .Packets = 3,
+                        .BufPos = 0,
+                        .Resyncs = 2,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, failed);
         Append(row.Stream, c.data() + 60, 20);
         cases.push_back(row);
@@ -280,28 +356,42 @@ std::vector<TStreamCase> StreamCases() {
         // Only the checksum byte is a sync byte: one byte is kept.
         TFrame failed = a;
         failed[FrameSize - 1] = Sync;
-        TStreamCase row{"checksum_byte_is_the_next_sync", {}, {b}, 2, 0, 1, 0, {true}};
+        TStreamCase row{.Name = "checksum_byte_is_the_next_sync",
+                        .Stream = {},
+                        .Frames = {b},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 1,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, failed);
         Append(row.Stream, b.data() + 1, FrameSize - 1);
         cases.push_back(row);
     }
     {
         const TFrame full = FrameFullOfSyncBytes();
-        TStreamCase row{"sync_bytes_inside_valid_frames",
-                        {},
-                        {full, a, full},
-                        3,
-                        0,
-                        0,
-                        0,
-                        {false, false, false}};
+        TStreamCase row{.Name = "sync_bytes_inside_valid_frames",
+                        .Stream = {},
+                        .Frames = {full, a, full},
+                        .Packets = 3,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {false, false, false}};
         Append(row.Stream, full);
         Append(row.Stream, a);
         Append(row.Stream, full);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"ten_corrupted_frames", {}, {}, 10, 0, 0, 0, {}};
+        TStreamCase row{.Name = "ten_corrupted_frames",
+                        .Stream = {},
+                        .Frames = {},
+                        .Packets = 10,
+                        .BufPos = 0,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {}};
         for (int i = 0; i < 10; ++i) {
             Append(row.Stream, WithWrongChecksum(PlainFrame(static_cast<std::uint8_t>(10 + i))));
         }
@@ -310,27 +400,41 @@ std::vector<TStreamCase> StreamCases() {
     {
         // The candidate after the stray sync byte keeps 79 bytes, and with them
         // the checksum of 78; the frame it completes is valid.
-        TStreamCase row{"stray_sync_byte_before_a_frame", {Sync}, {a}, 2, 0, 1, 0, {true}};
+        TStreamCase row{.Name = "stray_sync_byte_before_a_frame",
+                        .Stream = {Sync},
+                        .Frames = {a},
+                        .Packets = 2,
+                        .BufPos = 0,
+                        .Resyncs = 1,
+                        .Skipped = 0,
+                        .AfterDiscard = {true}};
         Append(row.Stream, a);
         cases.push_back(row);
     }
     {
         // Every sync byte of the run starts a candidate that fails, one byte apart.
         constexpr int Run = 120;
-        TStreamCase row{"run_of_sync_bytes_before_a_frame",
-                        TBytes(Run, Sync),
-                        {a, b},
-                        Run + 2,
-                        0,
-                        Run,
-                        0,
-                        {true, false}};
+        TStreamCase row{.Name = "run_of_sync_bytes_before_a_frame",
+                        .Stream = TBytes(Run, Sync),
+                        .Frames = {a, b},
+                        .Packets = Run + 2,
+                        .BufPos = 0,
+                        .Resyncs = Run,
+                        .Skipped = 0,
+                        .AfterDiscard = {true, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
         cases.push_back(row);
     }
     {
-        TStreamCase row{"partial_frame_is_kept", {}, {a}, 1, 30, 0, 0, {false}};
+        TStreamCase row{.Name = "partial_frame_is_kept",
+                        .Stream = {},
+                        .Frames = {a},
+                        .Packets = 1,
+                        .BufPos = 30,
+                        .Resyncs = 0,
+                        .Skipped = 0,
+                        .AfterDiscard = {false}};
         Append(row.Stream, a);
         Append(row.Stream, b.data(), 30);
         cases.push_back(row);

@@ -216,7 +216,9 @@ TEST(StatusDecoder, BalanceKeepsEmbeddedNul) {
 
 struct TZoneCase {
     const char* Name;
+    // The four zone masks of the frame, bit N for zone N + 1.
     std::uint8_t Fault, Break, AlarmMask, Enabled;
+    // What each zone shows, zone 1 first.
     std::array<const char*, 6> State, Alarm, Masked;
 };
 
@@ -239,78 +241,78 @@ TEST_P(StatusDecoderZones, ShowStateAlarmAndBypass) {
 }
 
 const TZoneCase ZoneCases[] = {
-    {"all_normal",
-     0x00,
-     0x00,
-     0x00,
-     0x3F,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {None, None, None, None, None, None},
-     {None, None, None, None, None, None}},
-    {"break_bit_ignored_without_fault",
-     0x00,
-     0x3F,
-     0x00,
-     0x3F,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {None, None, None, None, None, None},
-     {None, None, None, None, None, None}},
-    {"faults_open_or_short",
-     0x3F,
-     0x15,
-     0x00,
-     0x3F,
-     {Open, Short, Open, Short, Open, Short},
-     {None, None, None, None, None, None},
-     {None, None, None, None, None, None}},
-    {"single_fault_each_kind",
-     0x09,
-     0x08,
-     0x00,
-     0x3F,
-     {Short, Normal, Normal, Open, Normal, Normal},
-     {None, None, None, None, None, None},
-     {None, None, None, None, None, None}},
-    {"alarms_first_and_last",
-     0x00,
-     0x00,
-     0x21,
-     0x3F,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {Alarm, None, None, None, None, Alarm},
-     {None, None, None, None, None, None}},
-    {"all_bypassed",
-     0x00,
-     0x00,
-     0x00,
-     0x00,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {None, None, None, None, None, None},
-     {Bypass, Bypass, Bypass, Bypass, Bypass, Bypass}},
-    {"some_bypassed",
-     0x00,
-     0x00,
-     0x00,
-     0x1A,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {None, None, None, None, None, None},
-     {Bypass, None, Bypass, None, None, Bypass}},
-    {"high_bits_belong_to_no_zone",
-     0xC0,
-     0xC0,
-     0xC0,
-     0xFF,
-     {Normal, Normal, Normal, Normal, Normal, Normal},
-     {None, None, None, None, None, None},
-     {None, None, None, None, None, None}},
-    {"everything_at_once",
-     0xFF,
-     0xF0,
-     0xFF,
-     0xC0,
-     {Short, Short, Short, Short, Open, Open},
-     {Alarm, Alarm, Alarm, Alarm, Alarm, Alarm},
-     {Bypass, Bypass, Bypass, Bypass, Bypass, Bypass}},
+    {.Name = "all_normal",
+     .Fault = 0x00,
+     .Break = 0x00,
+     .AlarmMask = 0x00,
+     .Enabled = 0x3F,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "break_bit_ignored_without_fault",
+     .Fault = 0x00,
+     .Break = 0x3F,
+     .AlarmMask = 0x00,
+     .Enabled = 0x3F,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "faults_open_or_short",
+     .Fault = 0x3F,
+     .Break = 0x15,
+     .AlarmMask = 0x00,
+     .Enabled = 0x3F,
+     .State = {Open, Short, Open, Short, Open, Short},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "single_fault_each_kind",
+     .Fault = 0x09,
+     .Break = 0x08,
+     .AlarmMask = 0x00,
+     .Enabled = 0x3F,
+     .State = {Short, Normal, Normal, Open, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "alarms_first_and_last",
+     .Fault = 0x00,
+     .Break = 0x00,
+     .AlarmMask = 0x21,
+     .Enabled = 0x3F,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {Alarm, None, None, None, None, Alarm},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "all_bypassed",
+     .Fault = 0x00,
+     .Break = 0x00,
+     .AlarmMask = 0x00,
+     .Enabled = 0x00,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {Bypass, Bypass, Bypass, Bypass, Bypass, Bypass}},
+    {.Name = "some_bypassed",
+     .Fault = 0x00,
+     .Break = 0x00,
+     .AlarmMask = 0x00,
+     .Enabled = 0x1A,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {Bypass, None, Bypass, None, None, Bypass}},
+    {.Name = "high_bits_belong_to_no_zone",
+     .Fault = 0xC0,
+     .Break = 0xC0,
+     .AlarmMask = 0xC0,
+     .Enabled = 0xFF,
+     .State = {Normal, Normal, Normal, Normal, Normal, Normal},
+     .Alarm = {None, None, None, None, None, None},
+     .Masked = {None, None, None, None, None, None}},
+    {.Name = "everything_at_once",
+     .Fault = 0xFF,
+     .Break = 0xF0,
+     .AlarmMask = 0xFF,
+     .Enabled = 0xC0,
+     .State = {Short, Short, Short, Short, Open, Open},
+     .Alarm = {Alarm, Alarm, Alarm, Alarm, Alarm, Alarm},
+     .Masked = {Bypass, Bypass, Bypass, Bypass, Bypass, Bypass}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Masks, StatusDecoderZones, testing::ValuesIn(ZoneCases),
@@ -335,13 +337,16 @@ TEST(StatusDecoder, TroubleValueJoinsBothFlagBytes) {
         std::uint16_t Expected;
     };
     const TCase cases[] = {
-        {"none", 0x00, 0x00, 0x000},
-        {"gsm_and_both_extended", 0x01, 0x88, 0x301},
-        {"all_eight_low_bits", 0xFF, 0x00, 0x0FF},
-        {"no_sim_card", 0x00, 0x80, 0x100},
-        {"gprs_error", 0x00, 0x08, 0x200},
-        {"other_extended_bits_ignored", 0x00, 0x77, 0x000},
-        {"everything", 0xFF, 0xFF, 0x3FF},
+        {.Name = "none", .Troubles = 0x00, .ExtFlags = 0x00, .Expected = 0x000},
+        {.Name = "gsm_and_both_extended", .Troubles = 0x01, .ExtFlags = 0x88, .Expected = 0x301},
+        {.Name = "all_eight_low_bits", .Troubles = 0xFF, .ExtFlags = 0x00, .Expected = 0x0FF},
+        {.Name = "no_sim_card", .Troubles = 0x00, .ExtFlags = 0x80, .Expected = 0x100},
+        {.Name = "gprs_error", .Troubles = 0x00, .ExtFlags = 0x08, .Expected = 0x200},
+        {.Name = "other_extended_bits_ignored",
+         .Troubles = 0x00,
+         .ExtFlags = 0x77,
+         .Expected = 0x000},
+        {.Name = "everything", .Troubles = 0xFF, .ExtFlags = 0xFF, .Expected = 0x3FF},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -362,12 +367,10 @@ TEST(StatusDecoder, FormatVoltageUsesTheGivenSeparator) {
         {0, "0.0", "0,0"},   {1, "0.1", "0,1"},     {9, "0.5", "0,5"},     {18, "1.0", "1,0"},
         {100, "5.6", "5,6"}, {216, "12.0", "12,0"}, {225, "12.5", "12,5"}, {255, "14.2", "14,2"},
     };
-    const TStatusDecoder point(".");
-    const TStatusDecoder comma(",");
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Raw));
-        EXPECT_EQ(point.FormatVoltage(c.Raw), c.Point);
-        EXPECT_EQ(comma.FormatVoltage(c.Raw), c.Comma);
+        EXPECT_EQ(TStatusDecoder::FormatVoltage(c.Raw, "."), c.Point);
+        EXPECT_EQ(TStatusDecoder::FormatVoltage(c.Raw, ","), c.Comma);
     }
 }
 
@@ -402,10 +405,8 @@ TEST(StatusDecoder, VoltagesDoNotDependOnTheProcessLocale) {
                                   << " (made by the core.make_ru_locale test)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
-    const TStatusDecoder point(".");
-    const TStatusDecoder comma(",");
-    EXPECT_EQ(point.FormatVoltage(225), "12.5");
-    EXPECT_EQ(comma.FormatVoltage(225), "12,5");
+    EXPECT_EQ(TStatusDecoder::FormatVoltage(225, "."), "12.5");
+    EXPECT_EQ(Decode(TypicalPanel(), TStatusDecoder(".")).Voltage, "13.8");
 }
 
 TEST(StatusDecoder, ReusedTextsAreRewrittenWhole) {

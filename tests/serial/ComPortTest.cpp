@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +24,10 @@
 #include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -413,38 +416,101 @@ TEST_F(ComPortTest, TheOpenSetsTheWholeLineInItsFirstRequest) {
     }
 }
 
-// A port another program holds, as its lock file says (a terminal program, Qt SerialPort
-// in another process), is refused before anything of its line is touched.
-TEST_F(ComPortTest, APortAnotherProgramHoldsByItsLockFileIsNotTouched) {
+// A lock file stands while the process it names has the port open (a terminal program, Qt
+// SerialPort in another process): the port is then refused before anything of its line is
+// touched. Anyone may write in /run/lock: a lock file that names a process gone, or a live one
+// that does not have the port open, is taken away and the port opened, even one in Qt's own
+// form that Qt SerialPort would believe; one that is no lock file at all is refused.
+TEST_F(ComPortTest, ALockFileStandsOnlyWhileTheProcessItNamesHasThePortOpen) {
     const QString lockFile = QStringLiteral("/var/lock/LCK..") +
                              Pty.Path().mid(QStringLiteral("/dev/").size()).replace('/', '_');
-    QProcess holder; // any live process will do as the holder the file names
+    const auto uucp = [](qint64 Pid) { return QByteArray::number(Pid).rightJustified(10) + '\n'; };
+    // Started with no descriptor of the test's but their standard ones.
+    const auto closeOthers = [] { ::close_range(3, ~0u, 0); };
+    QProcess holder; // has the port open, as a terminal program would, without locking it
+    holder.setStandardInputFile(Pty.Path());
+    holder.setChildProcessModifier(closeOthers);
     holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(holder.waitForStarted(WaitMs));
+    QProcess bystander; // alive, and has nothing to do with the port
+    bystander.setChildProcessModifier(closeOthers);
+    bystander.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted(WaitMs) && bystander.waitForStarted(WaitMs));
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const struct {
+        const char* Name;
+        QByteArray Contents;
+        bool Opens;
+    } rows[] = {
+        {.Name = "the process it names has the port open",
+         .Contents = uucp(holder.processId()),
+         .Opens = false},
+        {.Name = "in Qt's form, naming a live process that does not have the port open",
+         .Contents = QByteArray::number(bystander.processId()) + "\nsleep\n" +
+                     QSysInfo::machineHostName().toUtf8() + '\n',
+         .Opens = true},
+        {.Name = "naming a process that is gone", .Contents = uucp(gone), .Opens = true},
+        {.Name = "naming this process",
+         .Contents = uucp(QCoreApplication::applicationPid()),
+         .Opens = true},
+        {.Name = "no lock file: no process number",
+         .Contents = "serial port in use\n",
+         .Opens = false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile lock(lockFile);
+        if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            GTEST_SKIP() << "cannot write " << lockFile.toStdString();
+        }
+        lock.write(row.Contents);
+        lock.close();
+        const int speedBefore = LineSpeed(Pty.Slave());
+        const tcflag_t localModesBefore = SlaveSettings().c_lflag;
+        if (row.Opens) {
+            Connect();
+            SendAndReceive("past a lock file that does not stand");
+            Com.SetConnected(false);
+            EXPECT_FALSE(QFile::exists(lockFile)) << "Qt's own lock went with the port";
+        } else {
+            try {
+                Com.SetConnected(true);
+                ADD_FAILURE() << "open succeeded while the lock file stood";
+            } catch (const EComPortExt& Error) {
+                EXPECT_EQ(Error.what(), UnableToOpen(Pty.Path()));
+            }
+            EXPECT_EQ(LineSpeed(Pty.Slave()), speedBefore);
+            EXPECT_EQ(SlaveSettings().c_lflag, localModesBefore);
+            EXPECT_TRUE(QFile::exists(lockFile)) << "a lock file that stands is left alone";
+        }
+        QFile::remove(lockFile);
+    }
+    holder.kill();
+    bystander.kill();
+    holder.waitForFinished(WaitMs);
+    bystander.waitForFinished(WaitMs);
+}
+
+// A lock file that names another user's process, whose descriptors may not be looked at, is
+// believed, as it always was: pid 1 is root's.
+TEST_F(ComPortTest, ALockFileOfAnotherUsersProcessIsBelieved) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may look at every process's descriptors";
+    }
+    const QString lockFile = QStringLiteral("/var/lock/LCK..") +
+                             Pty.Path().mid(QStringLiteral("/dev/").size()).replace('/', '_');
     QFile lock(lockFile);
     if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        holder.kill();
-        holder.waitForFinished(WaitMs);
         GTEST_SKIP() << "cannot write " << lockFile.toStdString();
     }
-    lock.write(QByteArray::number(holder.processId()).rightJustified(10) + '\n');
+    lock.write("         1\n");
     lock.close();
-    const int speedBefore = LineSpeed(Pty.Slave());
-    const tcflag_t localModesBefore = SlaveSettings().c_lflag;
-
-    try {
-        Com.SetConnected(true);
-        ADD_FAILURE() << "open succeeded while the lock file named a live holder";
-    } catch (const EComPortExt& Error) {
-        EXPECT_EQ(Error.what(), UnableToOpen(Pty.Path()));
-    }
-    EXPECT_EQ(LineSpeed(Pty.Slave()), speedBefore);
-    EXPECT_EQ(SlaveSettings().c_lflag, localModesBefore);
+    EXPECT_THROW(Com.SetConnected(true), EComPortExt);
+    EXPECT_TRUE(QFile::exists(lockFile));
     QFile::remove(lockFile);
-    holder.kill();
-    holder.waitForFinished(WaitMs);
-    Connect();
-    SendAndReceive("once the holder is gone");
 }
 
 TEST_F(ComPortTest, AHeldPortCannotBeOpenedFromAnotherProcess) {

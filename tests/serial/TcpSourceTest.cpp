@@ -146,7 +146,6 @@ TEST_F(TcpSourceTest, AConnectionRefusedSaysWhereAndWhy) {
     EXPECT_EQ(problem,
               "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused");
     EXPECT_FALSE(Source.Connected());
-    EXPECT_FALSE(Source.Opening());
     EXPECT_EQ(Losses, 0);
 }
 
@@ -154,9 +153,8 @@ TEST_F(TcpSourceTest, OpeningWithoutWaitingTellsWhenTheConnectionIsThere) {
     bool opened = false;
     Source.OnOpened = [&] { opened = Source.Connected(); };
     Source.BeginOpen();
-    EXPECT_TRUE(Source.Opening());
+    EXPECT_FALSE(Source.Connected()) << "opening does not wait";
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, WaitMs));
-    EXPECT_FALSE(Source.Opening());
     ASSERT_TRUE(Server.hasPendingConnections() || Server.waitForNewConnection(WaitMs));
     Peer.reset(Server.nextPendingConnection());
     Send("bytes");

@@ -236,7 +236,7 @@ void AddMembers(std::vector<TMemberRow>& Rows, const char* Key,
 std::vector<TMemberRow> EveryStoredMember() {
     std::vector<TMemberRow> rows;
     AddMembers(
-        rows, "BaudRate", BaudRateTexts,
+        rows, "BaudRate", BaudRateNames,
         [](TComPortSettings& S, int Ordinal) {
             S.BaudRate = static_cast<TBaudRate>(Ordinal);
             S.CustomBaudRate = 76800;
@@ -275,8 +275,8 @@ TEST_F(ComPortSettingsTest, EveryMemberReadsBackAsWritten) {
 
 TEST(BaudRateValueTest, EveryRateIsTheNumberItsTextNames) {
     for (int rate = br110; rate <= br256000; ++rate) {
-        SCOPED_TRACE(BaudRateTexts[rate]);
-        EXPECT_EQ(BaudRateValue(static_cast<TBaudRate>(rate), 1), std::atoi(BaudRateTexts[rate]));
+        SCOPED_TRACE(BaudRateNames[rate]);
+        EXPECT_EQ(BaudRateValue(static_cast<TBaudRate>(rate), 1), std::atoi(BaudRateNames[rate]));
     }
     EXPECT_EQ(BaudRateValue(br19200, 1), 19200);
     EXPECT_EQ(BaudRateValue(brCustom, 31250), 31250);

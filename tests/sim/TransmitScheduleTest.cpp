@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -279,5 +280,81 @@ TEST(TransmitScheduleTest, TheSeedRepeatsEveryFaultAndTheScenarioIgnoresThem) {
         ASSERT_LT(next, plain.size())
             << "a received frame the scenario never sent, or out of order";
         ++next;
+    }
+}
+
+// Every corrupted frame has one bit flipped after its sync byte: enough of them that a bit of
+// every other byte is flipped somewhere, the checksum's included, and none of the sync byte.
+TEST(TransmitScheduleTest, ACorruptedFrameKeepsItsSyncByte) {
+    constexpr int Frames = 4000;
+    TListSource source{std::vector<std::optional<std::uint64_t>>(Frames)};
+    TTransmitOptions options;
+    options.CorruptRate = 1;
+    options.Seed = 13;
+    TTransmitSchedule schedule(source, options);
+    const TRecords records = Drain(schedule);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(Frames));
+    std::array<int, 80> flipsPerByte = {};
+    for (int i = 0; i < Frames; ++i) {
+        TStatusFields fields = TypicalPanel();
+        fields.Seconds = static_cast<std::uint8_t>(i);
+        const TFrame plain = fields.ToFrame();
+        const auto& sent = records[static_cast<std::size_t>(i)].Bytes;
+        ASSERT_EQ(sent.size(), 80u);
+        ASSERT_EQ(sent[0], 0x49) << "frame " << i;
+        int flippedBits = 0;
+        for (std::size_t b = 0; b < 80; ++b) {
+            const int bits = std::popcount(unsigned(sent[b] ^ plain[b]));
+            flippedBits += bits;
+            flipsPerByte[b] += bits;
+        }
+        ASSERT_EQ(flippedBits, 1) << "frame " << i;
+    }
+    EXPECT_EQ(flipsPerByte[0], 0);
+    for (std::size_t b = 1; b < 80; ++b) {
+        EXPECT_GT(flipsPerByte[b], 0) << "byte " << b;
+    }
+}
+
+// A noise byte is the sync byte only when the draw for it says so; otherwise it is any of the
+// other 255 values, never 0x49. The draws are scripted: a burst of the longest length before
+// every frame, the values in turn.
+TEST(TransmitScheduleTest, NoiseIsTheSyncByteOnlyWhenDrawnAsSuch) {
+    for (const bool syncDrawn : {false, true}) {
+        SCOPED_TRACE(syncDrawn ? "every draw for the sync byte" : "no draw for the sync byte");
+        int nextValue = 0;
+        TSimRandom::TScript script;
+        script.Chance = [](double) { return true; };
+        script.Between = [&](int Low, int High) {
+            if (Low == 1 && High == TTransmitSchedule::NOISE_SYNC_ODDS) {
+                return syncDrawn ? 1 : 2;
+            }
+            if (Low == 1 && High == TTransmitSchedule::NOISE_BURST_MAX) {
+                return High;
+            }
+            EXPECT_EQ(Low, 0);
+            EXPECT_EQ(High, 254);
+            return nextValue++ % 255;
+        };
+        TListSource source{std::vector<std::optional<std::uint64_t>>(20)};
+        TTransmitOptions options;
+        options.GarbageRate = 1;
+        TTransmitSchedule schedule(source, options, TSimRandom(script));
+        std::set<int> values;
+        for (const auto& record : Drain(schedule)) {
+            if (record.Bytes.size() == 80) {
+                continue;
+            }
+            EXPECT_EQ(record.Bytes.size(), std::size_t{TTransmitSchedule::NOISE_BURST_MAX});
+            for (const std::uint8_t byte : record.Bytes) {
+                values.insert(byte);
+            }
+        }
+        if (syncDrawn) {
+            EXPECT_EQ(values, std::set<int>{0x49});
+        } else {
+            EXPECT_EQ(values.size(), 255u) << "every other value";
+            EXPECT_FALSE(values.contains(0x49));
+        }
     }
 }

@@ -316,7 +316,7 @@ TEST(DecodeTool, ARecordingOfAFileDecodesAsTheFileDoes) {
 }
 
 // Both programs read a timed capture with the one reader: the same damage is named in the same
-// words, the decoder exits 1 with what it could decode, the simulator sends what it could read.
+// words; the decoder exits 1 with what it could decode, the simulator with what it could read sent.
 TEST(CaptureDamage, TheDecoderAndTheSimulatorNameItAlike) {
     const auto frame = TStatusFields().ToFrame();
     const auto capture = [&frame](std::initializer_list<std::uint64_t> Times) {
@@ -340,6 +340,8 @@ TEST(CaptureDamage, TheDecoderAndTheSimulatorNameItAlike) {
          "the record at byte 116 is cut short: 79 of 80 bytes", 1},
         {"cut inside a header", whole.substr(0, 116 + 11),
          "the capture ends inside a record header at byte 116", 1},
+        {"a time past a century", capture({1'000, UINT64_MAX, 3'000}),
+         "the record at byte 116 is timed more than 100 years into the recording", 3},
     };
     const TTempDir dir;
     for (const TCase& row : cases) {
@@ -354,7 +356,7 @@ TEST(CaptureDamage, TheDecoderAndTheSimulatorNameItAlike) {
         TProgramRun replay;
         replay.Args = {Simulator, "--replay", path, "--output", "-"};
         const TProgramResult replayed = RunProgram(replay);
-        EXPECT_EQ(replayed.ExitCode, 0);
+        EXPECT_EQ(replayed.ExitCode, 1) << "as the decoder's";
         EXPECT_NE(replayed.Err.find("rxp4417-sim: " + path + ": " + row.Problem + "\n"),
                   std::string::npos)
             << replayed.Err;

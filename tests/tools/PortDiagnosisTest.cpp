@@ -88,6 +88,35 @@ TEST(PortDiagnosis, TheReasonNamesWhatTheUserCanDo) {
              F.HolderName = "rxp4417-monitor";
          },
          "the device is busy: held by another program (rxp4417-monitor, pid 4417)"},
+        {"held_as_another_users_lock_file_says",
+         [](TFacts& F) {
+             F.Held = true;
+             F.HolderPid = 1;
+             F.LockFile = {.State = TPortLockFile::TState::HeldUnchecked,
+                           .Path = "/run/lock/LCK..ttyUSB0",
+                           .Pid = 1,
+                           .Owner = "root"};
+         },
+         "the device is busy: held by another program (pid 1 of user root, as the lock file "
+         "/run/lock/LCK..ttyUSB0 says)"},
+        {"not_a_lock_file",
+         [](TFacts& F) {
+             F.LockFile = {.State = TPortLockFile::TState::Malformed,
+                           .Path = "/run/lock/LCK..ttyUSB0",
+                           .Pid = 0,
+                           .Owner = ""};
+         },
+         "the lock file /run/lock/LCK..ttyUSB0 is not one (its first line is no process number); "
+         "remove it if no program uses the port"},
+        {"a_stale_lock_file_of_another_user",
+         [](TFacts& F) {
+             F.LockFile = {.State = TPortLockFile::TState::Stale,
+                           .Path = "/run/lock/LCK..ttyUSB0",
+                           .Pid = 4417,
+                           .Owner = "rxp4417"};
+         },
+         "the lock file /run/lock/LCK..ttyUSB0 names pid 4417, which does not have the port "
+         "open, and you may not remove it: sudo rm /run/lock/LCK..ttyUSB0"},
         {"no_hardware", [](TFacts& F) { F.OpenError = ENXIO; },
          "no such device: the device file is there, but no hardware answers behind it"},
         {"directory", [](TFacts& F) { F.OpenError = EISDIR; }, "not a serial port"},

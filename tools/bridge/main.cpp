@@ -7,6 +7,7 @@
 #include "CommandLineConventions.h"
 #include "ConsoleApplication.h"
 #include "MqttClient.h"
+#include "OutOfMemory.h"
 #include "StopSignals.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ constexpr const char* ProgramName = "rxp4417-bridge";
 } // namespace
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install(ProgramName);
     const TBridgeCommandLine::TResult command = TBridgeCommandLine::Parse(argc, argv);
     switch (command.Action) {
     case TBridgeCommandLine::TAction::Help:
@@ -49,6 +51,9 @@ int main(int argc, char* argv[]) {
         TBridge bridge(options, log, application);
         return bridge.Run();
     } catch (const std::exception& Failure) {
+        if (TOutOfMemory::Is(Failure)) {
+            TOutOfMemory::Exit();
+        }
         log.Failure(Failure.what());
         return TBridge::ExitFailed;
     }

@@ -6,6 +6,7 @@
 #include "ConsoleApplication.h"
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
+#include "OutOfMemory.h"
 #include "PortSession.h"
 #include "StopSignals.h"
 
@@ -238,6 +239,7 @@ int ReadPort(const TCommandLine& Command, char* Argv0) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install(ProgramName);
     const option longOptions[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptVersion},

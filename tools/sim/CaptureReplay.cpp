@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+// Two hundred frames a read; memory stays at that whatever the capture's size.
+constexpr std::size_t BlockSize = 16 * 1024;
 
 } // namespace
 
@@ -102,8 +103,10 @@ bool TCaptureReplay::Next(TTimedCapture::TRecord& Out) {
             return false;
         }
         if (FInputEnded) {
-            // A pass that sent nothing would loop for ever.
-            if (!FLoop || !FPassHasBytes || !FInput.Rewind()) {
+            // A pass that sent nothing would loop for ever; after a century the schedule
+            // would outgrow the clock.
+            if (!FLoop || !FPassHasBytes || FLineFreeUs > TTimedCapture::MAX_TIME_US ||
+                !FInput.Rewind()) {
                 return false;
             }
             FFirstPass = false;

@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr qsizetype BlockSize = 64 * 1024;
+// A few hundred lines of a scenario a read; a longer line is read on in more blocks.
+constexpr qsizetype BlockSize = 16 * 1024;
 
 } // namespace
 

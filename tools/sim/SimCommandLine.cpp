@@ -39,8 +39,9 @@ Faults (--seed N makes them, and the demonstration's readings, repeat exactly):
   --split         every frame written in 2..4 pieces with pauses of up to 5 ms
 
 Frames are never sent closer together than the 41.67 ms an 80-byte frame takes
-at 19200 bit/s. Exit status: 0 when done or interrupted, 1 when sending fails,
-2 for a bad command line, a bad file or a device that cannot be opened.
+at 19200 bit/s. Exit status: 0 when done or interrupted, 1 when sending fails
+or the capture replayed is damaged (sent as far as it can be read), 2 for a bad
+command line, a bad file or a device that cannot be opened.
 )";
 
 bool ReadRate(const QString& Text, double& Rate) {

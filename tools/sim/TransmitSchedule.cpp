@@ -16,7 +16,11 @@ constexpr std::uint64_t FaultStream = 0x9E3779B97F4A7C15ull;
 } // namespace
 
 TTransmitSchedule::TTransmitSchedule(TFrameSource& Frames, const TTransmitOptions& Options)
-    : FFrames(Frames), FOptions(Options), FRandom(Options.Seed ^ FaultStream) {}
+    : TTransmitSchedule(Frames, Options, TSimRandom(Options.Seed ^ FaultStream)) {}
+
+TTransmitSchedule::TTransmitSchedule(TFrameSource& Frames, const TTransmitOptions& Options,
+                                     TSimRandom Faults)
+    : FFrames(Frames), FOptions(Options), FRandom(std::move(Faults)) {}
 
 bool TTransmitSchedule::Next(TTimedCapture::TRecord& Out) {
     if (FPending.empty() && !QueueNextFrame()) {

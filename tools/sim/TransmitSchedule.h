@@ -36,6 +36,8 @@ public:
     static constexpr int SPLIT_PAUSE_MAX_US = 5000;
 
     TTransmitSchedule(TFrameSource& Frames, const TTransmitOptions& Options);
+    // Faults drawn from Faults instead of a generator seeded from the options (tests).
+    TTransmitSchedule(TFrameSource& Frames, const TTransmitOptions& Options, TSimRandom Faults);
 
     bool Next(TTimedCapture::TRecord& Out) override;
 

@@ -1,6 +1,7 @@
 // rxp4417-trends: the panel's values over time, from a capture or a live port.
 
 #include "CommandLineConventions.h"
+#include "OutOfMemory.h"
 #include "TrendsApplication.h"
 #include "TrendsCommandLine.h"
 #include "TrendsProgram.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    TOutOfMemory::Install(TTrendsCommandLine::PROGRAM);
     const TTrendsCommandLine command = TTrendsCommandLine::Parse(argc, argv);
     switch (command.Action) {
     case TTrendsCommandLine::TAction::Help:
