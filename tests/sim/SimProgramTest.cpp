@@ -440,8 +440,9 @@ TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
         const char* Message;
     };
     const TCase cases[] = {
-        {"unknown option", {"--bogus"}, "Unknown option 'bogus'."},
-        {"missing value", {"--interval"}, "Missing value after '--interval'."},
+        {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
+        {"missing value", {"--interval"}, "option '--interval' needs a value"},
+        {"value for a flag", {"--loop=yes"}, "option '--loop' takes no value"},
         {"interval not a number", {"--interval", "soon"}, "--interval: expected milliseconds"},
         {"rate above 1", {"--corrupt", "1.5"}, "--corrupt: expected a rate 0..1"},
         {"negative rate", {"--garbage", "-0.1"}, "--garbage: expected a rate 0..1"},

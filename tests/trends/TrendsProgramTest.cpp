@@ -327,8 +327,7 @@ TEST(TrendsProgram, WithoutAFileOnlyAPipeOrAFileOnStandardInputIsRead) {
     const int regular = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     const auto command = [](std::vector<const char*> Args) {
         Args.insert(Args.begin(), "rxp4417-trends");
-        return TTrendsCommandLine::Parse(static_cast<int>(Args.size()),
-                                         const_cast<char**>(Args.data()));
+        return TTrendsCommandLine::Parse(static_cast<int>(Args.size()), Args.data());
     };
     const struct {
         const char* Name;
@@ -417,7 +416,7 @@ const TFailureCase FailureCases[] = {
      QStringLiteral("rxp4417-trends: cannot read .: Is a directory\n")},
     {"unknown_option",
      {QStringLiteral("--bogus")},
-     QStringLiteral("rxp4417-trends: unrecognized option '--bogus'") + TryHelp},
+     QStringLiteral("rxp4417-trends: unknown option '--bogus'") + TryHelp},
     {"two_files",
      {QStringLiteral("a"), QStringLiteral("b")},
      QStringLiteral("rxp4417-trends: more than one input file") + TryHelp},
