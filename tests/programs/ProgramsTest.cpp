@@ -53,13 +53,13 @@ TEST(ProgramConventions, VersionHelpAndUsageErrorsAreTheOnesOfALinuxProgram) {
         const QString name = QLatin1String(program.Name);
         const QString path = QLatin1String(program.Path);
 
-        TLiveProgram version(path, {"--version"}, WithoutDisplay());
+        TLiveProgram version(path, {"--version"}, {.Environment = WithoutDisplay()});
         EXPECT_EQ(version.Finish(), 0);
         EXPECT_EQ(Text(version.Output()), name + QStringLiteral(" " RXP4417_VERSION "\n"));
         EXPECT_EQ(version.Errors(), QString());
 
         // Without a display: the monitor answers before it reaches the window system.
-        TLiveProgram help(path, {"--help"}, WithoutDisplay());
+        TLiveProgram help(path, {"--help"}, {.Environment = WithoutDisplay()});
         EXPECT_EQ(help.Finish(), 0);
         EXPECT_TRUE(
             Text(help.Output()).startsWith(QStringLiteral("Usage: ") + name + QLatin1Char(' ')))
@@ -70,7 +70,7 @@ TEST(ProgramConventions, VersionHelpAndUsageErrorsAreTheOnesOfALinuxProgram) {
         }
         EXPECT_EQ(help.Errors(), QString());
 
-        TLiveProgram wrong(path, {"--no-such-option", "x"}, WithoutDisplay());
+        TLiveProgram wrong(path, {"--no-such-option", "x"}, {.Environment = WithoutDisplay()});
         EXPECT_EQ(wrong.Finish(), 2);
         EXPECT_EQ(Text(wrong.Output()), QString()) << "no help where none was asked for";
         const QStringList lines = wrong.Errors().split(QLatin1Char('\n'));
@@ -99,7 +99,7 @@ TEST(MonitorStart, WithoutADisplayOneLineSaysWhatToDo) {
         << "display :4417 is taken on this machine";
     for (const auto& [name, environment] : cases) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {}, environment);
+        TLiveProgram monitor(Monitor, {}, {.Environment = environment});
         EXPECT_EQ(monitor.Finish(), 1) << "ended by itself, not by Qt's abort()";
         EXPECT_EQ(monitor.Errors(), expected);
         EXPECT_EQ(Text(monitor.Output()), QString());
@@ -147,7 +147,7 @@ const std::pair<const char*, int> StopSignals[] = {
 TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
     for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {}, Offscreen());
+        TLiveProgram monitor(Monitor, {}, {.Environment = Offscreen()});
         ASSERT_TRUE(TakesStopSignals(monitor, signal));
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
@@ -159,7 +159,8 @@ TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
 TEST(MonitorStart, AStopSignalEndsItWhileAStartUpBoxIsUp) {
     for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"}, Offscreen());
+        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"},
+                             {.Environment = Offscreen()});
         ASSERT_TRUE(TakesStopSignals(monitor, signal));
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
@@ -172,7 +173,8 @@ TEST(MonitorStart, TheRecordingIsMadeAtStartUp) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString capture = folder.filePath(QStringLiteral("panel.capture"));
-    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture}, Offscreen());
+    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture},
+                         {.Environment = Offscreen()});
     ASSERT_TRUE(TakesStopSignals(monitor, SIGTERM));
     const QDeadlineTimer deadline(10'000);
     while (QFileInfo(capture).size() == 0 && !deadline.hasExpired()) {
@@ -221,14 +223,10 @@ TEST(MonitorStart, ARecordingOverWhatTheMonitorReadsIsRefused) {
          .Problem = "the recording /dev/ttyRXP-none would overwrite the port /dev/ttyRXP-none"},
         {.Name = "no file", .Arguments = {"--record="}, .Problem = "--record needs a file"},
     };
-    const QByteArray workingDir = QFile::encodeName(folder.path());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        TLiveProgram monitor(Monitor, row.Arguments, WithoutDisplay(), [&workingDir] {
-            if (::chdir(workingDir.constData()) != 0) {
-                std::_Exit(127);
-            }
-        });
+        TLiveProgram monitor(Monitor, row.Arguments,
+                             {.Environment = WithoutDisplay(), .WorkingDirectory = folder.path()});
         EXPECT_EQ(monitor.Finish(), 2);
         EXPECT_EQ(monitor.Errors(),
                   "rxp4417-monitor: " + row.Problem + "\nTry 'rxp4417-monitor --help'.\n");
