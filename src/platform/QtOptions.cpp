@@ -4,7 +4,7 @@
 #include <string_view>
 
 const char* const TQtOptions::Help = R"(
-Qt's own options, passed on to Qt (each may also be given with two dashes):
+Qt's options:
   -style STYLE, -style=STYLE  the widgets' style (Fusion, Windows)
   -stylesheet FILE, -stylesheet=FILE
                               a Qt style sheet for the window
@@ -31,6 +31,9 @@ Qt's own options, passed on to Qt (each may also be given with two dashes):
   -widgetcount                print how many widgets were left at exit
   -testability                load Qt's testability library
   -qdevel, -qdebug            ignored, as Qt ignores them
+
+Qt's options are passed on to Qt, which takes them wherever they stand, after
+"--" too; each may also be given with two dashes.
 )";
 
 namespace {
