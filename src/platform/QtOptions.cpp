@@ -40,9 +40,9 @@ namespace {
 
 enum class TValue {
     None,           // a flag
-    Next,           // the next argument, and with none the option alone is taken
-    NextIfAny,      // the next argument; with none the option is left
-    NextOrAttached, // the next argument (the option is left when there is none), or -name=VALUE
+    Next,           // the next argument; last of all, the option is taken alone
+    NextIfAny,      // the next argument; last of all, the option is left
+    NextOrAttached, // as NextIfAny, or attached: -name=VALUE
 };
 
 struct TQtOption {
@@ -97,11 +97,11 @@ void Take(std::vector<std::string>& Arguments, std::span<const TQtOption> Pass) 
         bool taken = false;
         for (const TQtOption& option : Pass) {
             if (argument == option.Name) {
-                taken = option.Value != TValue::NextIfAny && option.Value != TValue::NextOrAttached
-                            ? true
-                            : !last;
+                const bool wantsOne =
+                    option.Value == TValue::NextIfAny || option.Value == TValue::NextOrAttached;
+                taken = !(wantsOne && last);
                 if (taken && option.Value != TValue::None && !last) {
-                    ++index;
+                    ++index; // its value
                 }
             } else if (option.Value == TValue::NextOrAttached &&
                        argument.starts_with(option.Name) &&
