@@ -108,6 +108,14 @@ TEST(QtOptions, AreWhatThisQtTakes) {
     TLiveProgram server(QStringLiteral("Xvfb"),
                         {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     ASSERT_EQ(server.StartProblem(), QString()) << "Xvfb is one of install-deps.sh's packages";
+    // Ended, not killed, however the test ends, so that it takes its socket and lock file away.
+    const struct TEnding {
+        TLiveProgram& Server;
+        ~TEnding() {
+            Server.Signal(SIGTERM);
+            Server.Finish();
+        }
+    } ending{server};
     const QString number = server.FirstLine();
     ASSERT_FALSE(number.isEmpty()) << server.Errors().toStdString();
     const QString display = QLatin1Char(':') + number;
@@ -134,9 +142,6 @@ TEST(QtOptions, AreWhatThisQtTakes) {
         }
         EXPECT_EQ(end.Output, expected) << end.Errors;
     }
-    // Ended, not killed, so that it takes its socket and lock file away.
-    server.Signal(SIGTERM);
-    EXPECT_EQ(server.Finish(), 0) << server.Errors().toStdString();
 }
 
 } // namespace
