@@ -43,6 +43,14 @@ function(rxp4417_add_man_pages)
         get_target_property(source_dir ${program} SOURCE_DIR)
         set(include ${source_dir}/${program}.h2m)
         set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
+        # A program whose --help leaves options to another (the monitor's --help-all adds
+        # Qt's) names that one in the property RXP4417_MAN_HELP_OPTION.
+        get_target_property(help_option ${program} RXP4417_MAN_HELP_OPTION)
+        if(help_option)
+            set(help_option --help-option=${help_option})
+        else()
+            set(help_option)
+        endif()
         set(include_option)
         set(include_dependency)
         if(EXISTS ${include})
@@ -59,7 +67,8 @@ function(rxp4417_add_man_pages)
                 "PATH=$<TARGET_FILE_DIR:${program}>:/usr/bin:/bin" LC_ALL=C.UTF-8
                 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                 ${RXP4417_HELP2MAN} --no-info --locale=C.UTF-8
-                --version-string=${PROJECT_VERSION} ${include_option} --output=${page} ${program}
+                --version-string=${PROJECT_VERSION} ${help_option} ${include_option}
+                --output=${page} ${program}
             COMMAND ${RXP4417_GZIP} -9nkf ${page}
             DEPENDS ${program} ${include_dependency}
             COMMENT "Manual page of ${program}"

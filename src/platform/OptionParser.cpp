@@ -1,5 +1,7 @@
 #include "OptionParser.h"
 
+#include "QuotedText.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -75,11 +77,20 @@ TOptionParser::TResult TOptionParser::Parse(const std::vector<std::string>& Argu
         result.Options.push_back({entry->Id, entry->TakesValue && optarg != nullptr
                                                  ? std::string(optarg)
                                                  : std::string()});
+        if (entry->StopsReading) {
+            return result;
+        }
     }
     for (int index = optind; index < argc; ++index) {
         result.Operands.emplace_back(argv[static_cast<std::size_t>(index)]);
     }
     return result;
+}
+
+const std::string* TOptionParser::TResult::Last(int Id) const {
+    const auto found = std::find_if(Options.rbegin(), Options.rend(),
+                                    [Id](const TGiven& Given) { return Given.Id == Id; });
+    return found == Options.rend() ? nullptr : &found->Value;
 }
 
 const TOptionParser::TOption* TOptionParser::FindLong(std::string_view Name) const {
@@ -103,7 +114,8 @@ std::string TOptionParser::Problem(std::string_view Argument, int Code, int Unkn
         if (Code == ':' && entry != FOptions.end()) {
             return "option '" + Dashed(*entry, false) + "' needs a value";
         }
-        return "unknown option '-" + std::string(1, static_cast<char>(Unknown)) + "'";
+        const char given[] = {'-', static_cast<char>(Unknown), '\0'};
+        return std::string("unknown option ") + TQuotedText::Of(given);
     }
     // A long option that names none, or the beginning of more than one.
     const std::string_view name = Argument.substr(0, Argument.find('='));
@@ -115,7 +127,7 @@ std::string TOptionParser::Problem(std::string_view Argument, int Code, int Unkn
         }
     }
     if (candidates.find(',') != std::string::npos) {
-        return "option '" + std::string(name) + "' is ambiguous: " + candidates;
+        return std::string("option ") + TQuotedText::Of(name) + " is ambiguous: " + candidates;
     }
-    return "unknown option '" + std::string(name) + "'";
+    return std::string("unknown option ") + TQuotedText::Of(name);
 }

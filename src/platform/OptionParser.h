@@ -9,7 +9,8 @@
 // unique beginning of a long name for the whole name, short options bundled (-qv) and with
 // their values attached or apart (-pVALUE, -p VALUE), options and operands in any order, and
 // "--" ending the options. What is wrong is said in one wording for every program (getopt's own
-// messages are kept quiet), for the caller to print with the "Try 'PROGRAM --help'." line.
+// messages are kept quiet), what the user typed quoted as every message of ours quotes it, for
+// the caller to print with the "Try 'PROGRAM --help'." line.
 class TOptionParser {
 public:
     struct TOption {
@@ -17,6 +18,9 @@ public:
         const char* Long; // without the dashes; nullptr for a short option only
         char Short = 0;   // 0: none
         bool TakesValue = false;
+        // An option that answers by itself (--help, --version): reading stops at it, so that
+        // what follows is neither looked at nor wrong.
+        bool StopsReading = false;
     };
     struct TGiven {
         int Id;
@@ -26,6 +30,10 @@ public:
         std::vector<TGiven> Options; // in the order given
         std::vector<std::string> Operands;
         std::string Problem; // empty when the command line is well formed
+
+        // Whether the option Id was given, and the value it was given last (nullptr if never).
+        bool Has(int Id) const { return Last(Id) != nullptr; }
+        const std::string* Last(int Id) const;
     };
 
     explicit TOptionParser(std::vector<TOption> Options);

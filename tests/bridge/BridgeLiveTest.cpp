@@ -71,17 +71,18 @@ std::vector<std::string> Lines(const QByteArray& Text) {
     return lines;
 }
 
-QByteArray RunToEnd(const QString& Program, const QStringList& Arguments) {
-    TLiveProgram program(Program, Arguments);
-    EXPECT_EQ(program.Finish(), 0) << program.Errors().toStdString();
-    return program.Output();
+// What a program run to its end printed, once it has ended well.
+QByteArray OutputOf(const QString& Program, const QStringList& Arguments) {
+    const TLiveProgram::TEnd end = TLiveProgram::Run(Program, Arguments);
+    EXPECT_EQ(end.Exit, 0) << end.Errors;
+    return QByteArray::fromStdString(end.Output);
 }
 
 // The simulator's stream for Scenario, written to a file.
 QString ScenarioStream(const TTempDir& Dir, const std::string& Scenario,
                        const QStringList& More = {}) {
     const QString stream = QString::fromStdString(Dir.File("stream.bin"));
-    RunToEnd(Simulator,
+    OutputOf(Simulator,
              QStringList{"--scenario", QString::fromStdString(Scenario), "--output", stream} +
                  More);
     return stream;
@@ -242,11 +243,11 @@ protected:
 TEST_F(BridgeLive, RetainedItemsStateAndEventsAreWhatTheDecoderPrintsForTheScenario) {
     const std::string scenario = Dir.Write("alarm.jsonl", AlarmScenario);
     const QString stream = ScenarioStream(Dir, scenario);
-    const std::vector<std::string> frames = Lines(RunToEnd(Decoder, {stream}));
+    const std::vector<std::string> frames = Lines(OutputOf(Decoder, {stream}));
     ASSERT_EQ(frames.size(), 5u);
     const std::string& expected = frames.back();
     std::vector<std::string> timeline;
-    for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+    for (const std::string& line : Lines(OutputOf(Decoder, {"--changes", stream}))) {
         timeline.push_back(WithoutPcTime(line));
     }
     ASSERT_EQ(timeline.size(), 3u) << "the state, then two changes";
@@ -497,8 +498,8 @@ TEST_F(BridgeLive, EventsWhileTheBrokerIsAwayArriveAfterwardsInOrder) {
     const std::vector<std::string> timeline = [&] {
         std::vector<std::string> lines;
         const QString stream = QString::fromStdString(Dir.File("demo.bin"));
-        RunToEnd(Simulator, {"--seed", "5", "--count", "60", "--output", stream});
-        for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+        OutputOf(Simulator, {"--seed", "5", "--count", "60", "--output", stream});
+        for (const std::string& line : Lines(OutputOf(Decoder, {"--changes", stream}))) {
             lines.push_back(WithoutPcTime(line));
         }
         return lines;
@@ -543,8 +544,8 @@ TEST_F(BridgeLive, EventsWhileTheBrokerIsAwayArriveAfterwardsInOrder) {
 
 TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce) {
     const QString stream = QString::fromStdString(Dir.File("demo.bin"));
-    RunToEnd(Simulator, {"--seed", "3", "--count", "200", "--output", stream});
-    const std::vector<std::string> frames = Lines(RunToEnd(Decoder, {stream}));
+    OutputOf(Simulator, {"--seed", "3", "--count", "200", "--output", stream});
+    const std::vector<std::string> frames = Lines(OutputOf(Decoder, {stream}));
     ASSERT_EQ(frames.size(), 200u);
 
     TSubscriber panel(Broker.Port(), Topic("t11", "#"));
@@ -564,9 +565,9 @@ TEST_F(BridgeLive, ABurstOfChangesIsOneStateAtItsEndWhileEveryItemGoesOutAtOnce)
 
 TEST_F(BridgeLive, AtMostAThousandEventsWaitForTheBrokerAndTheRestAreCounted) {
     const QString stream = QString::fromStdString(Dir.File("demo.bin"));
-    RunToEnd(Simulator, {"--seed", "7", "--count", "1500", "--output", stream});
+    OutputOf(Simulator, {"--seed", "7", "--count", "1500", "--output", stream});
     std::vector<std::string> expected = {R"({"event":"port opened","port":"127.0.0.1:PORT"})"};
-    for (const std::string& line : Lines(RunToEnd(Decoder, {"--changes", stream}))) {
+    for (const std::string& line : Lines(OutputOf(Decoder, {"--changes", stream}))) {
         expected.push_back(WithoutPcTime(line));
     }
     expected.push_back(R"({"event":"port lost","port":"127.0.0.1:PORT"})");
@@ -870,7 +871,7 @@ TEST_F(BridgeLive, AFalseFrameAfterNoiseNeverReachesTheBroker) {
     const auto timeline = [&](const QByteArray& Bytes, const char* Name) {
         const QString file = QString::fromStdString(Dir.Write(
             Name, std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
-        return Lines(RunToEnd(Decoder, {"--changes", file}));
+        return Lines(OutputOf(Decoder, {"--changes", file}));
     };
     const std::set<std::pair<std::string, std::string>> truePairs =
         ChangedTo(timeline(truth, "truth.bin"));
@@ -907,12 +908,12 @@ TEST_F(BridgeLive, UnderTheSimulatorsNoiseNoFalseStateIsPublished) {
     const QString clean = QString::fromStdString(Dir.File("clean.bin"));
     const QString noisy = QString::fromStdString(Dir.File("noisy.bin"));
     const QStringList run = {"--seed", "4417", "--count", "5000", "--interval", "42"};
-    RunToEnd(Simulator, run + QStringList{"--output", clean});
-    RunToEnd(Simulator, run + QStringList{"--garbage", "1", "--output", noisy});
+    OutputOf(Simulator, run + QStringList{"--output", clean});
+    OutputOf(Simulator, run + QStringList{"--garbage", "1", "--output", noisy});
     const std::set<std::pair<std::string, std::string>> truth =
-        ChangedTo(Lines(RunToEnd(Decoder, {"--changes", clean})));
+        ChangedTo(Lines(OutputOf(Decoder, {"--changes", clean})));
     ASSERT_FALSE(
-        FalseStates(ChangedTo(Lines(RunToEnd(Decoder, {"--changes", noisy}))), truth).empty())
+        FalseStates(ChangedTo(Lines(OutputOf(Decoder, {"--changes", noisy}))), truth).empty())
         << "false frames passed the checksum in the decoder";
 
     TSubscriber panel(Broker.Port(), Topic("t9", "#"));
@@ -990,7 +991,7 @@ TEST_P(BridgeCredentials, TheBrokersAnswerIsSaidAndThePasswordNever) {
                   << QString::fromStdString(
                          dir.Write("password", std::string(row.Password) + "\n"));
     }
-    TLiveProgram bridge(Bridge, arguments, environment);
+    TLiveProgram bridge(Bridge, arguments, {.Environment = environment});
     if (row.Exit == 0) {
         ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("connected to the broker")))
             << bridge.Errors().toStdString();

@@ -1,16 +1,14 @@
 #include "Broker.h"
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include <csignal>
 #include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int WaitLimitMs = 10'000;
 
 const QString Mosquitto = QStringLiteral(RXP4417_MOSQUITTO);
 const QString MosquittoPasswd = QStringLiteral(RXP4417_MOSQUITTO_PASSWD);
@@ -30,18 +28,16 @@ std::string UserName() {
 } // namespace
 
 TBroker::TBroker(TSettings Settings) : FSettings(std::move(Settings)) {
-    FProcess.setProcessChannelMode(QProcess::MergedChannels);
     if (!FSettings.Username.empty()) {
         // The password in the file in the clear, then hashed there: never on a command line.
         const std::string file =
             FDir.Write("passwords", FSettings.Username + ":" + FSettings.Password + "\n");
-        QProcess passwords;
-        passwords.setProcessChannelMode(QProcess::MergedChannels);
-        passwords.start(MosquittoPasswd, {QStringLiteral("-U"), QString::fromStdString(file)});
-        if (!passwords.waitForFinished(WaitLimitMs) ||
-            passwords.exitStatus() != QProcess::NormalExit || passwords.exitCode() != 0) {
-            FSetupProblem = "mosquitto_passwd -U failed: " + passwords.errorString().toUtf8() +
-                            "\n" + passwords.readAll();
+        const TLiveProgram::TEnd passwords = TLiveProgram::Run(
+            MosquittoPasswd, {QStringLiteral("-U"), QString::fromStdString(file)});
+        if (passwords.Exit != 0) {
+            FSetupProblem =
+                QByteArray::fromStdString("mosquitto_passwd -U failed: " + passwords.StartProblem +
+                                          "\n" + passwords.Output + passwords.Errors);
         }
     }
 }
@@ -58,7 +54,6 @@ QString TBroker::Url() const {
 
 bool TBroker::Start() {
     if (!FSetupProblem.isEmpty()) {
-        FLog = FSetupProblem;
         return false;
     }
     if (FPort != 0) {
@@ -98,35 +93,26 @@ bool TBroker::StartOn(int Port) {
             out << "certfile " << FSettings.CertFile << "\nkeyfile " << FSettings.KeyFile << "\n";
         }
     }
-    FLog.clear();
-    FProcess.start(Mosquitto, {QStringLiteral("-c"), QString::fromStdString(config)});
-    if (!FProcess.waitForStarted(WaitLimitMs)) {
+    FProcess = std::make_unique<TLiveProgram>(
+        Mosquitto, QStringList{QStringLiteral("-c"), QString::fromStdString(config)});
+    if (!FProcess->WaitForErrors(QStringLiteral(" running"))) {
         return false;
-    }
-    const QDeadlineTimer deadline(WaitLimitMs);
-    while (!Log().contains(" running")) {
-        if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning) {
-            FProcess.waitForFinished(WaitLimitMs);
-            return false;
-        }
-        FProcess.waitForReadyRead(100);
     }
     FPort = Port;
     return true;
 }
 
 void TBroker::Stop() {
-    if (FProcess.state() == QProcess::NotRunning) {
+    if (!FProcess || !FProcess->Running()) {
         return;
     }
-    FProcess.terminate();
-    if (!FProcess.waitForFinished(WaitLimitMs)) {
-        FProcess.kill();
-        FProcess.waitForFinished(WaitLimitMs);
-    }
-    Log();
+    FProcess->Signal(SIGTERM);
+    FProcess->Finish(); // the object kills one that does not end in time
 }
 
 QByteArray TBroker::Log() {
-    return FLog += FProcess.readAll();
+    if (!FSetupProblem.isEmpty()) {
+        return FSetupProblem;
+    }
+    return FProcess ? FProcess->Output() + FProcess->Errors().toLocal8Bit() : QByteArray();
 }

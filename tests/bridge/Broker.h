@@ -1,11 +1,12 @@
 #pragma once
 
+#include "LiveProgram.h"
 #include "TempDir.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 // A mosquitto broker of the test's own, run from a configuration written for it, on a free
@@ -44,8 +45,7 @@ private:
 
     TSettings FSettings;
     TTempDir FDir;
-    QProcess FProcess;
-    QByteArray FLog;
-    QByteArray FSetupProblem; // the password file could not be made
+    std::unique_ptr<TLiveProgram> FProcess; // the last one started
+    QByteArray FSetupProblem;               // the password file could not be made
     int FPort = 0;
 };

@@ -1,15 +1,10 @@
 #include "Certificates.h"
 
-#include <QProcess>
+#include "LiveProgram.h"
+
 #include <QStringList>
 
 #include <vector>
-
-namespace {
-
-constexpr int WaitLimitMs = 60'000;
-
-} // namespace
 
 TCertificates::TCertificates() {
     const auto authority = [this](const std::string& Name, const std::string& Subject) {
@@ -34,11 +29,10 @@ void TCertificates::Run(const std::vector<std::string>& Arguments) {
     for (const std::string& argument : Arguments) {
         arguments << QString::fromStdString(argument);
     }
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral(RXP4417_OPENSSL), arguments);
-    if (!openssl.waitForFinished(WaitLimitMs) || openssl.exitStatus() != QProcess::NormalExit ||
-        openssl.exitCode() != 0) {
-        FProblem = "openssl " + Arguments.front() + " failed: " + openssl.readAll().toStdString();
+    const TLiveProgram::TEnd openssl =
+        TLiveProgram::Run(QStringLiteral(RXP4417_OPENSSL), arguments);
+    if (openssl.Exit != 0) {
+        FProblem = "openssl " + Arguments.front() + " failed: " + openssl.StartProblem +
+                   openssl.Output + openssl.Errors;
     }
 }

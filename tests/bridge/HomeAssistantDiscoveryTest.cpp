@@ -5,6 +5,7 @@
 
 #include "HomeAssistantDiscovery.h"
 #include "LinkHealth.h"
+#include "LiveProgram.h"
 #include "PanelEvents.h"
 #include "PanelStates.h"
 #include "PanelValues.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -80,9 +80,11 @@ std::vector<QJsonObject> Render(const std::vector<std::pair<std::string, std::st
     }
     const std::string in = dir.Write("requests.jsonl", lines);
     const std::string out = dir.File("answers.jsonl");
-    const std::string command = std::string("'") + RXP4417_PYTHON + "' '" + RXP4417_RENDERER +
-                                "' <'" + in + "' >'" + out + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const TLiveProgram::TEnd rendered =
+        TLiveProgram::Run(QStringLiteral(RXP4417_PYTHON), {QStringLiteral(RXP4417_RENDERER)},
+                          {.StandardInput = QString::fromStdString(in),
+                           .StandardOutput = QString::fromStdString(out)});
+    EXPECT_EQ(rendered.Exit, 0) << rendered.StartProblem << rendered.Errors;
     std::vector<QJsonObject> answers;
     std::ifstream answersFile(out);
     for (std::string line; std::getline(answersFile, line);) {

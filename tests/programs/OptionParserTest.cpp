@@ -17,7 +17,7 @@ const TOptionParser Parser({
     {.Id = Silence, .Long = "silence", .TakesValue = true},
     {.Id = Verbose, .Long = "verbose", .Short = 'v'},
     {.Id = Quiet, .Long = nullptr, .Short = 'q'},
-    {.Id = Help, .Long = "help", .Short = 'h'},
+    {.Id = Help, .Long = "help", .Short = 'h', .StopsReading = true},
 });
 
 // An option as the rows write it: its id and its value.
@@ -98,6 +98,21 @@ const TCase Cases[] = {
      .Options = {},
      .Operands = {},
      .Problem = "option '--c' is ambiguous: --changes, --csv"},
+    {.Name = "help answers whatever follows it",
+     .Arguments = {"a", "--csv", "--help", "--bogus", "-p"},
+     .Options = {{Csv, ""}, {Help, ""}},
+     .Operands = {},
+     .Problem = ""},
+    {.Name = "a mistake before help is said",
+     .Arguments = {"--bogus", "--help"},
+     .Options = {},
+     .Operands = {},
+     .Problem = "unknown option '--bogus'"},
+    {.Name = "what the user typed, quoted so that a terminal shows it as typed",
+     .Arguments = {"--\x1b[2J\xff=1"},
+     .Options = {},
+     .Operands = {},
+     .Problem = "unknown option '--\\x1b[2J\\xff'"},
 };
 
 } // namespace
@@ -129,6 +144,16 @@ TEST(OptionParser, LeavesTheCallersArgumentsAsTheyWereAndReadsThemAgain) {
     }
     EXPECT_STREQ(argv[1], "a");
     EXPECT_STREQ(argv[2], "--csv");
+}
+
+TEST(OptionParser, AnOptionGivenTwiceCountsWithItsLastValue) {
+    const TOptionParser::TResult result =
+        Parser.Parse({"program", "--port", "a", "--csv", "-pb", "--record=c"});
+    ASSERT_TRUE(result.Has(Port));
+    EXPECT_EQ(*result.Last(Port), "b");
+    EXPECT_TRUE(result.Has(Csv));
+    EXPECT_FALSE(result.Has(Changes));
+    EXPECT_EQ(result.Last(Changes), nullptr);
 }
 
 TEST(OptionParser, FindsAnOptionByItsWholeLongNameOnly) {

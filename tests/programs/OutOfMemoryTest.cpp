@@ -187,10 +187,8 @@ TEST(OutOfMemory, EveryProgramEndsWithOneLineAndStatusOne) {
         environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
         const QString program = run.Program;
         const QString name = QFileInfo(program).fileName();
-        TLiveProgram live(program, run.Arguments(folder), environment, [&folder] {
-            [[maybe_unused]] const int changed =
-                ::chdir(QFile::encodeName(folder.path()).constData());
-        });
+        TLiveProgram live(program, run.Arguments(folder),
+                          {.Environment = environment, .WorkingDirectory = folder.path()});
         ASSERT_TRUE(run.AtWork(live, folder)) << live.Errors().toStdString();
         live.Signal(SIGUSR2);
         ASSERT_TRUE(run.NeedMemory(folder));

@@ -37,48 +37,81 @@ QString Text(const QByteArray& Bytes) {
 struct TProgram {
     const char* Name;
     const char* Path;
+    const char* ValueOption; // an option of the program's that takes a value
 };
 
 const TProgram Programs[] = {
-    {"rxp4417-monitor", RXP4417_MONITOR},
-    {"rxp4417-decode", RXP4417_DECODE},
-    {"rxp4417-sim", RXP4417_SIM},
-    {"rxp4417-bridge", RXP4417_BRIDGE},
+    {.Name = "rxp4417-monitor", .Path = RXP4417_MONITOR, .ValueOption = "--record"},
+    {.Name = "rxp4417-decode", .Path = RXP4417_DECODE, .ValueOption = "--port"},
+    {.Name = "rxp4417-sim", .Path = RXP4417_SIM, .ValueOption = "--port"},
+    {.Name = "rxp4417-trends", .Path = RXP4417_TRENDS, .ValueOption = "--port"},
+    {.Name = "rxp4417-bridge", .Path = RXP4417_BRIDGE, .ValueOption = "--port"},
 };
 
+constexpr qsizetype TerminalWidth = 80;
+
+// Every line of Text fits a terminal.
+::testing::AssertionResult FitsATerminal(const QString& Text) {
+    for (const QString& line : Text.split(QLatin1Char('\n'))) {
+        if (line.size() > TerminalWidth) {
+            return ::testing::AssertionFailure()
+                   << line.size() << " columns: " << line.toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ProgramConventions, VersionHelpAndUsageErrorsAreTheOnesOfALinuxProgram) {
-    constexpr qsizetype TerminalWidth = 80;
     for (const TProgram& program : Programs) {
         SCOPED_TRACE(program.Name);
         const QString name = QLatin1String(program.Name);
         const QString path = QLatin1String(program.Path);
 
-        TLiveProgram version(path, {"--version"}, WithoutDisplay());
+        TLiveProgram version(path, {"--version"}, {.Environment = WithoutDisplay()});
         EXPECT_EQ(version.Finish(), 0);
         EXPECT_EQ(Text(version.Output()), name + QStringLiteral(" " RXP4417_VERSION "\n"));
         EXPECT_EQ(version.Errors(), QString());
 
-        // Without a display: the monitor answers before it reaches the window system.
-        TLiveProgram help(path, {"--help"}, WithoutDisplay());
+        // Without a display: the monitor and the trends window answer before they reach the
+        // window system.
+        TLiveProgram help(path, {"--help"}, {.Environment = WithoutDisplay()});
         EXPECT_EQ(help.Finish(), 0);
         EXPECT_TRUE(
             Text(help.Output()).startsWith(QStringLiteral("Usage: ") + name + QLatin1Char(' ')))
             << "the program as it is typed, not the path it was started from: "
             << Text(help.Output()).section(QLatin1Char('\n'), 0, 0).toStdString();
-        for (const QString& line : Text(help.Output()).split(QLatin1Char('\n'))) {
-            EXPECT_LE(line.size(), TerminalWidth) << line.toStdString();
-        }
+        EXPECT_TRUE(FitsATerminal(Text(help.Output())));
         EXPECT_EQ(help.Errors(), QString());
 
-        TLiveProgram wrong(path, {"--no-such-option", "x"}, WithoutDisplay());
-        EXPECT_EQ(wrong.Finish(), 2);
-        EXPECT_EQ(Text(wrong.Output()), QString()) << "no help where none was asked for";
-        const QStringList lines = wrong.Errors().split(QLatin1Char('\n'));
-        ASSERT_EQ(lines.size(), 3) << wrong.Errors().toStdString();
-        EXPECT_TRUE(lines[0].startsWith(name + QStringLiteral(": "))) << lines[0].toStdString();
-        EXPECT_TRUE(lines[0].contains(QLatin1String("no-such-option"))) << lines[0].toStdString();
-        EXPECT_EQ(lines[1], QStringLiteral("Try '") + name + QStringLiteral(" --help'."));
-        EXPECT_EQ(lines[2], QString());
+        // One wording for every program, and one line saying where the help is.
+        const QString valueOption = QLatin1String(program.ValueOption);
+        const struct {
+            const char* Name;
+            QStringList Arguments;
+            QString Problem;
+        } wrongs[] = {
+            {.Name = "an unknown option",
+             .Arguments = {"--no-such-option", "x"},
+             .Problem = "unknown option '--no-such-option'"},
+            {.Name = "an unknown short option",
+             .Arguments = {"-j"},
+             .Problem = "unknown option '-j'"},
+            {.Name = "an option without its value",
+             .Arguments = {valueOption},
+             .Problem = "option '" + valueOption + "' needs a value"},
+            {.Name = "a value for an option that takes none",
+             .Arguments = {"--version=1"},
+             .Problem = "option '--version' takes no value"},
+        };
+        for (const auto& wrong : wrongs) {
+            SCOPED_TRACE(wrong.Name);
+            TLiveProgram run(path, wrong.Arguments, {.Environment = WithoutDisplay()});
+            EXPECT_EQ(run.Finish(), 2);
+            EXPECT_EQ(Text(run.Output()), QString()) << "no help where none was asked for";
+            EXPECT_EQ(
+                run.Errors().toStdString(),
+                (name + ": " + wrong.Problem + "\nTry '" + name + " --help'.\n").toStdString());
+        }
     }
 }
 
@@ -99,10 +132,70 @@ TEST(MonitorStart, WithoutADisplayOneLineSaysWhatToDo) {
         << "display :4417 is taken on this machine";
     for (const auto& [name, environment] : cases) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {}, environment);
+        TLiveProgram monitor(Monitor, {}, {.Environment = environment});
         EXPECT_EQ(monitor.Finish(), 1) << "ended by itself, not by Qt's abort()";
         EXPECT_EQ(monitor.Errors(), expected);
         EXPECT_EQ(Text(monitor.Output()), QString());
+    }
+}
+
+// --help-all, which --help offers, answers as --help does, without a display, and goes on
+// with Qt's own options.
+TEST(MonitorStart, HelpAllAddsQtsOptionsToTheHelp) {
+    TLiveProgram help(Monitor, {"--help"}, {.Environment = WithoutDisplay()});
+    ASSERT_EQ(help.Finish(), 0);
+    ASSERT_TRUE(help.Output().contains("--help-all"));
+    TLiveProgram all(Monitor, {"--help-all"}, {.Environment = WithoutDisplay()});
+    EXPECT_EQ(all.Finish(), 0) << all.Errors().toStdString();
+    EXPECT_EQ(all.Errors(), QString());
+    const QString text = Text(all.Output());
+    EXPECT_TRUE(text.startsWith(Text(help.Output())));
+    const QString qt = text.mid(Text(help.Output()).size());
+    for (const char* option : {"-style STYLE", "-style=STYLE", "-platform NAME", "-reverse",
+                               "-stylesheet FILE", "-display DISPLAY", "-qwindowgeometry"}) {
+        EXPECT_TRUE(qt.contains(QLatin1String(option))) << option;
+    }
+    EXPECT_TRUE(FitsATerminal(text));
+}
+
+// Qt's own options are Qt's, in every form QApplication takes: the monitor reads past them
+// before Qt starts (so that --version still answers without a display)...
+TEST(MonitorStart, QtsOwnOptionsAreNotTheMonitorsToRefuse) {
+    const QStringList given[] = {
+        {"-style", "Fusion"},
+        {"-style=Fusion"},
+        {"--style", "Fusion"},
+        {"--style=Fusion"},
+        {"-platform", "offscreen"},
+        {"--platform", "xcb"},
+        {"-reverse"},
+        {"--reverse"},
+        {"-stylesheet", "/dev/null"},
+        {"-stylesheet=/dev/null"},
+        {"-widgetcount"},
+        {"-qwindowgeometry", "640x480+0+0"},
+        {"-qwindowtitle", "Panel"},
+        {"-qwindowicon", "panel.png"},
+        {"-session", "1234_5"},
+        {"-platformtheme", "gtk3"},
+        {"-platformpluginpath", "/usr/lib"},
+        {"-plugin", "tuiotouch"},
+        {"-qmljsdebugger=port:3768"},
+        {"-display", ":1"},
+        {"-geometry", "640x480"},
+        {"-title", "Panel"},
+        {"-name", "panel"},
+        {"-nograb"},
+        {"-dograb"},
+        {"-platform", "offscreen", "-style", "Fusion", "-reverse", "/tmp/panel"},
+    };
+    for (const QStringList& options : given) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
+        TLiveProgram monitor(Monitor, options + QStringList{"--version"},
+                             {.Environment = WithoutDisplay()});
+        EXPECT_EQ(monitor.Finish(), 0);
+        EXPECT_EQ(Text(monitor.Output()), QStringLiteral("rxp4417-monitor " RXP4417_VERSION "\n"));
+        EXPECT_EQ(monitor.Errors(), QString());
     }
 }
 
@@ -147,11 +240,24 @@ const std::pair<const char*, int> StopSignals[] = {
 TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
     for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {}, Offscreen());
+        TLiveProgram monitor(Monitor, {}, {.Environment = Offscreen()});
         ASSERT_TRUE(TakesStopSignals(monitor, signal));
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
     }
+}
+
+// ... and Qt takes them: -widgetcount has Qt count the widgets left at the end.
+TEST(MonitorStart, QtsOwnOptionsReachQt) {
+    TLiveProgram monitor(
+        Monitor,
+        {"-platform", "offscreen", "-style=Fusion", "-reverse", "-widgetcount", "--no-notify"},
+        {.Environment = WithoutDisplay()});
+    ASSERT_TRUE(TakesStopSignals(monitor, SIGTERM)) << monitor.Errors().toStdString();
+    monitor.Signal(SIGTERM);
+    EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
+    EXPECT_TRUE(monitor.Errors().contains(QLatin1String("Widgets left: ")))
+        << monitor.Errors().toStdString();
 }
 
 // A box shown at start-up (here: the recording cannot be made) runs an event loop of its
@@ -159,7 +265,8 @@ TEST(MonitorStart, StopSignalsEndItTheOrdinaryWay) {
 TEST(MonitorStart, AStopSignalEndsItWhileAStartUpBoxIsUp) {
     for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"}, Offscreen());
+        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"},
+                             {.Environment = Offscreen()});
         ASSERT_TRUE(TakesStopSignals(monitor, signal));
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
@@ -172,7 +279,8 @@ TEST(MonitorStart, TheRecordingIsMadeAtStartUp) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString capture = folder.filePath(QStringLiteral("panel.capture"));
-    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture}, Offscreen());
+    TLiveProgram monitor(Monitor, {"--no-notify", "--record", capture},
+                         {.Environment = Offscreen()});
     ASSERT_TRUE(TakesStopSignals(monitor, SIGTERM));
     const QDeadlineTimer deadline(10'000);
     while (QFileInfo(capture).size() == 0 && !deadline.hasExpired()) {
@@ -221,14 +329,10 @@ TEST(MonitorStart, ARecordingOverWhatTheMonitorReadsIsRefused) {
          .Problem = "the recording /dev/ttyRXP-none would overwrite the port /dev/ttyRXP-none"},
         {.Name = "no file", .Arguments = {"--record="}, .Problem = "--record needs a file"},
     };
-    const QByteArray workingDir = QFile::encodeName(folder.path());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        TLiveProgram monitor(Monitor, row.Arguments, WithoutDisplay(), [&workingDir] {
-            if (::chdir(workingDir.constData()) != 0) {
-                std::_Exit(127);
-            }
-        });
+        TLiveProgram monitor(Monitor, row.Arguments,
+                             {.Environment = WithoutDisplay(), .WorkingDirectory = folder.path()});
         EXPECT_EQ(monitor.Finish(), 2);
         EXPECT_EQ(monitor.Errors(),
                   "rxp4417-monitor: " + row.Problem + "\nTry 'rxp4417-monitor --help'.\n");

@@ -1,13 +1,13 @@
 #include "ComPort.h"
 #include "ComPortErrors.h"
 #include "LineSpeed.h"
+#include "LiveProgram.h"
 #include "PseudoTerminal.h"
 #include "SerialTestApplication.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -382,15 +382,12 @@ TEST_F(ComPortTest, TheOpenSetsTheWholeLineInItsFirstRequest) {
             settings.close();
             arguments << file;
         }
-        QProcess probe;
-        probe.start(strace, arguments);
-        ASSERT_TRUE(probe.waitForFinished(WaitMs));
+        const TLiveProgram::TEnd probe = TLiveProgram::Run(strace, arguments);
         QFile traced(trace);
-        if (probe.exitCode() != 0 && !traced.exists()) {
-            GTEST_SKIP() << "strace cannot trace here: "
-                         << probe.readAllStandardError().toStdString();
+        if (probe.Exit != 0 && !traced.exists()) {
+            GTEST_SKIP() << "strace cannot trace here: " << probe.Errors;
         }
-        EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("opened"));
+        EXPECT_EQ(probe.Output, "opened\n");
         ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
         const std::vector<TLineRequest> requests =
             LineRequestsOfOpen(QString::fromLocal8Bit(traced.readAll()));
@@ -427,14 +424,12 @@ TEST_F(ComPortTest, ALockFileStandsOnlyWhileTheProcessItNamesHasThePortOpen) {
     const auto uucp = [](qint64 Pid) { return QByteArray::number(Pid).rightJustified(10) + '\n'; };
     // Started with no descriptor of the test's but their standard ones.
     const auto closeOthers = [] { ::close_range(3, ~0u, 0); };
-    QProcess holder; // has the port open, as a terminal program would, without locking it
-    holder.setStandardInputFile(Pty.Path());
-    holder.setChildProcessModifier(closeOthers);
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    QProcess bystander; // alive, and has nothing to do with the port
-    bystander.setChildProcessModifier(closeOthers);
-    bystander.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(holder.waitForStarted(WaitMs) && bystander.waitForStarted(WaitMs));
+    // Has the port open, as a terminal program would, without locking it.
+    TLiveProgram holder(QStringLiteral("sleep"), {"60"},
+                        {.StandardInput = Pty.Path(), .ChildSetUp = closeOthers});
+    // Alive, and has nothing to do with the port.
+    TLiveProgram bystander(QStringLiteral("sleep"), {"60"}, {.ChildSetUp = closeOthers});
+    ASSERT_TRUE(holder.Running() && bystander.Running());
     const pid_t gone = ::fork();
     if (gone == 0) {
         ::_exit(0);
@@ -446,10 +441,10 @@ TEST_F(ComPortTest, ALockFileStandsOnlyWhileTheProcessItNamesHasThePortOpen) {
         bool Opens;
     } rows[] = {
         {.Name = "the process it names has the port open",
-         .Contents = uucp(holder.processId()),
+         .Contents = uucp(holder.Pid()),
          .Opens = false},
         {.Name = "in Qt's form, naming a live process that does not have the port open",
-         .Contents = QByteArray::number(bystander.processId()) + "\nsleep\n" +
+         .Contents = QByteArray::number(bystander.Pid()) + "\nsleep\n" +
                      QSysInfo::machineHostName().toUtf8() + '\n',
          .Opens = true},
         {.Name = "naming a process that is gone", .Contents = uucp(gone), .Opens = true},
@@ -488,10 +483,6 @@ TEST_F(ComPortTest, ALockFileStandsOnlyWhileTheProcessItNamesHasThePortOpen) {
         }
         QFile::remove(lockFile);
     }
-    holder.kill();
-    bystander.kill();
-    holder.waitForFinished(WaitMs);
-    bystander.waitForFinished(WaitMs);
 }
 
 // A lock file that names another user's process, whose descriptors may not be looked at, is
@@ -515,17 +506,16 @@ TEST_F(ComPortTest, ALockFileOfAnotherUsersProcessIsBelieved) {
 
 TEST_F(ComPortTest, AHeldPortCannotBeOpenedFromAnotherProcess) {
     Connect();
-    QProcess probe;
-    probe.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("try"), Pty.Path()});
-    ASSERT_TRUE(probe.waitForFinished(WaitMs));
-    EXPECT_EQ(probe.exitCode(), 1);
-    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), UnableToOpen(Pty.Path()));
+    const TLiveProgram::TEnd probe =
+        TLiveProgram::Run(QStringLiteral(SERIAL_OPEN_PROBE), {"try", Pty.Path()});
+    EXPECT_EQ(probe.Exit, 1);
+    EXPECT_EQ(probe.Output, UnableToOpen(Pty.Path()) + "\n");
     ASSERT_NO_THROW(Com.SetConnected(false));
 
-    QProcess holder;
-    holder.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("hold"), Pty.Path()});
-    ASSERT_TRUE(holder.waitForReadyRead(WaitMs));
-    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("opened"));
+    // Holds the port until its input ends.
+    TLiveProgram holder(QStringLiteral(SERIAL_OPEN_PROBE), {"hold", Pty.Path()},
+                        {.StandardInput = {}});
+    ASSERT_EQ(holder.FirstLine(), QStringLiteral("opened")) << holder.Errors().toStdString();
     try {
         Com.SetConnected(true);
         ADD_FAILURE() << "open succeeded while another process held the port";
@@ -533,8 +523,8 @@ TEST_F(ComPortTest, AHeldPortCannotBeOpenedFromAnotherProcess) {
         EXPECT_EQ(Error.what(), UnableToOpen(Pty.Path()));
     }
     EXPECT_FALSE(Com.Connected());
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(WaitMs));
+    holder.CloseInput();
+    ASSERT_EQ(holder.Finish(), 0);
     Connect();
     SendAndReceive("after the other process");
 }
@@ -576,16 +566,13 @@ TEST_F(ComPortTest, ALostDeviceIsReportedOnceAndThePortCloses) {
 // here the port is read from the background of the session it controls) is the loss of the
 // device too: the port is closed and the loss reported, in that process.
 TEST_F(ComPortTest, AReadTheTerminalRefusesIsTheLossOfTheDevice) {
-    QProcess reader;
-    reader.start(QStringLiteral(SERIAL_OPEN_PROBE), {QStringLiteral("background"), Pty.Path()});
-    ASSERT_TRUE(reader.waitForReadyRead(WaitMs)) << reader.readAllStandardError().toStdString();
-    ASSERT_EQ(reader.readLine().trimmed(), QByteArray("opened"));
+    TLiveProgram reader(QStringLiteral(SERIAL_OPEN_PROBE), {"background", Pty.Path()});
+    ASSERT_EQ(reader.FirstLine(), QStringLiteral("opened")) << reader.Errors().toStdString();
     ASSERT_TRUE(Pty.Write("refused"));
-    ASSERT_TRUE(reader.waitForFinished(WaitMs));
-    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray("device lost"));
-    EXPECT_EQ(reader.readAllStandardError().trimmed().toStdString(),
-              "COM Port Error: Device lost on " + Pty.Path().toStdString());
-    EXPECT_EQ(reader.exitCode(), 0);
+    EXPECT_EQ(reader.Finish(), 0);
+    EXPECT_EQ(reader.Output(), QByteArray("opened\ndevice lost\n"));
+    EXPECT_EQ(reader.Errors().toStdString(),
+              "COM Port Error: Device lost on " + Pty.Path().toStdString() + "\n");
 }
 
 struct TLineRow {

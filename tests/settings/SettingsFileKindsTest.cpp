@@ -145,7 +145,8 @@ TEST(SettingsFileKinds, EachIsRefusedAtStartUpOrAtTheConnectAndAStopSignalEndsTh
                 arguments << QStringLiteral("connect");
             }
             arguments << Port;
-            TLiveProgram probe(Probe, arguments, ProbeEnvironment(), LimitMemory);
+            TLiveProgram probe(Probe, arguments,
+                               {.Environment = ProbeEnvironment(), .ChildSetUp = LimitMemory});
             probe.WaitForLines(static_cast<int>(expected.count('\n')));
             EXPECT_EQ(probe.Output().toStdString(), expected.toStdString())
                 << probe.Errors().toStdString();

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,20 +40,17 @@ using TBytes = std::vector<std::uint8_t>;
 const QString Simulator = QStringLiteral(RXP4417_SIM);
 
 // Runs the simulator to its end; for runs that neither read a terminal nor wait.
-struct TRun {
-    int Exit = -1;
-    QByteArray Output;
-    QString Errors;
-};
+TLiveProgram::TEnd RunToEnd(const QStringList& Arguments,
+                            const std::function<void()>& ChildSetUp = {}) {
+    return TLiveProgram::Run(Simulator, Arguments, {.ChildSetUp = ChildSetUp});
+}
 
-TRun RunToEnd(const QStringList& Arguments, const std::function<void()>& ChildSetUp = {}) {
-    TLiveProgram simulator(Simulator, Arguments, QProcessEnvironment::systemEnvironment(),
-                           ChildSetUp);
-    TRun run;
-    run.Exit = simulator.Finish();
-    run.Output = simulator.Output();
-    run.Errors = simulator.Errors();
-    return run;
+std::size_t Count(const std::string& Text, const std::string& Part) {
+    std::size_t count = 0;
+    for (std::size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 std::vector<TFrame> ValidFrames(const TBytes& Bytes, TFrameAssembler* Counters = nullptr) {
@@ -77,10 +73,6 @@ TBytes Join(const std::vector<TFrame>& Frames) {
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return bytes;
-}
-
-TBytes Bytes(const QByteArray& Data) {
-    return TBytes(Data.begin(), Data.end());
 }
 
 bool WriteFile(const QString& Path, const QByteArray& Contents) {
@@ -193,12 +185,11 @@ TEST(SimProgramTest, TheLinkNeverReplacesAFile) {
     const QString path = directory.filePath(QStringLiteral("notes.txt"));
     ASSERT_TRUE(WriteFile(path, "keep me"));
 
-    const TRun run = RunToEnd({"--link", path, "--count", "1"});
+    const TLiveProgram::TEnd run = RunToEnd({"--link", path, "--count", "1"});
     EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Output, QByteArray());
-    EXPECT_EQ(run.Errors.toStdString(),
-              "rxp4417-sim: " + path.toStdString() +
-                  " exists and is not a symbolic link; not replacing it\n");
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors, "rxp4417-sim: " + path.toStdString() +
+                              " exists and is not a symbolic link; not replacing it\n");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
@@ -257,11 +248,10 @@ TEST(SimProgramTest, ARawCaptureIsReplayedAsItIs) {
 
     const QString empty = directory.filePath(QStringLiteral("empty.bin"));
     ASSERT_TRUE(WriteFile(empty, QByteArray::fromStdString(std::string(TTimedCapture::MAGIC))));
-    const TRun run = RunToEnd({"--replay", empty});
+    const TLiveProgram::TEnd run = RunToEnd({"--replay", empty});
     EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Output, QByteArray()) << "no terminal made for nothing to send";
-    EXPECT_EQ(run.Errors.toStdString(),
-              "rxp4417-sim: " + empty.toStdString() + " holds no bytes to send\n");
+    EXPECT_EQ(run.Output, "") << "no terminal made for nothing to send";
+    EXPECT_EQ(run.Errors, "rxp4417-sim: " + empty.toStdString() + " holds no bytes to send\n");
 }
 
 TEST(SimProgramTest, ASerialDeviceGetsTheFrames) {
@@ -307,19 +297,19 @@ TEST(SimProgramTest, ASerialDeviceGetsTheFrames) {
 TEST(SimProgramTest, ADeviceThatCannotBeOpenedIsNamedWithTheReason) {
     QTemporaryDir directory;
     const QString device = directory.filePath(QStringLiteral("ttyUSB9"));
-    const TRun run = RunToEnd({"--port", device});
+    const TLiveProgram::TEnd run = RunToEnd({"--port", device});
     EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Errors.toStdString(),
+    EXPECT_EQ(run.Errors,
               "rxp4417-sim: cannot open " + device.toStdString() + ": No such file or directory\n");
 }
 
 TEST(SimProgramTest, TimedOutputIsACaptureOfTheScheduleWrittenAtOnce) {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("sim.capture"));
-    const TRun run = RunToEnd({"--output", path, "--timed", "--count", "5", "--interval", "60000",
-                               "--split", "--seed", "9"});
-    ASSERT_EQ(run.Exit, 0) << run.Errors.toStdString();
-    EXPECT_TRUE(run.Errors.contains(QLatin1String("5 frames sent")));
+    const TLiveProgram::TEnd run = RunToEnd({"--output", path, "--timed", "--count", "5",
+                                             "--interval", "60000", "--split", "--seed", "9"});
+    ASSERT_EQ(run.Exit, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("5 frames sent"), std::string::npos);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -348,30 +338,32 @@ TEST(SimProgramTest, AScenarioFileGoesToStandardOutput) {
     ASSERT_TRUE(WriteFile(path, R"({"zone_alarm": [3], "balance": "123,45р"}
 {"zone_alarm": [], "delay_ms": 10}
 )"));
-    const TRun run = RunToEnd({"--scenario", path, "--output", "-", "--interval", "10"});
-    ASSERT_EQ(run.Exit, 0) << run.Errors.toStdString();
-    const auto frames = ValidFrames(Bytes(run.Output));
+    const TLiveProgram::TEnd run =
+        RunToEnd({"--scenario", path, "--output", "-", "--interval", "10"});
+    ASSERT_EQ(run.Exit, 0) << run.Errors;
+    const auto frames = ValidFrames(TBytes(run.Output.begin(), run.Output.end()));
     ASSERT_EQ(frames.size(), 2u);
     const TStatusDecoder decoder;
     EXPECT_EQ(decoder.Decode(frames[0].data()).Zones[2].Alarm, "Тревога");
     EXPECT_EQ(decoder.Decode(frames[0].data()).Balance, "123,45р");
     EXPECT_EQ(decoder.Decode(frames[1].data()).Zones[2].Alarm, "");
-    EXPECT_EQ(run.Errors.count(QLatin1String("41.67 ms")), 1) << "the raised cadence is said once";
+    EXPECT_EQ(Count(run.Errors, "41.67 ms"), 1U) << "the raised cadence is said once";
 }
 
 TEST(SimProgramTest, ABadScenarioLineStopsTheRunBeforeAnythingIsSent) {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("bad.jsonl"));
     ASSERT_TRUE(WriteFile(path, "{\"hours\": 1}\n{\"zone_alarm\": [9]}\n"));
-    const TRun run = RunToEnd({"--scenario", path, "--output", "-"});
+    const TLiveProgram::TEnd run = RunToEnd({"--scenario", path, "--output", "-"});
     EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Output, QByteArray());
-    EXPECT_EQ(run.Errors.toStdString(),
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors,
               "rxp4417-sim: " + path.toStdString() + ": line 2: zone_alarm: zone 9 is not 1..6\n");
 
-    const TRun missing = RunToEnd({"--scenario", directory.filePath(QStringLiteral("none.jsonl"))});
+    const TLiveProgram::TEnd missing =
+        RunToEnd({"--scenario", directory.filePath(QStringLiteral("none.jsonl"))});
     EXPECT_EQ(missing.Exit, 2);
-    EXPECT_TRUE(missing.Errors.startsWith(QLatin1String("rxp4417-sim: cannot read ")));
+    EXPECT_TRUE(missing.Errors.starts_with("rxp4417-sim: cannot read ")) << missing.Errors;
 }
 
 // A file of any size, or one without end, is read as it is sent.
@@ -379,7 +371,7 @@ TEST(SimProgramTest, EndlessInputIsStreamedInLittleMemory) {
     {
         SCOPED_TRACE("a raw capture without end");
         TLiveProgram simulator(Simulator, {"--replay", "/dev/zero", "--output", "-"},
-                               QProcessEnvironment::systemEnvironment(), LimitMemory);
+                               {.ChildSetUp = LimitMemory});
         qint64 received = 0;
         while (received < (64 << 20)) {
             const QByteArray some = simulator.ReadSome();
@@ -393,12 +385,13 @@ TEST(SimProgramTest, EndlessInputIsStreamedInLittleMemory) {
     }
     {
         SCOPED_TRACE("a scenario line without end");
-        const TRun run = RunToEnd({"--scenario", "/dev/zero", "--output", "-"}, LimitMemory);
+        const TLiveProgram::TEnd run =
+            RunToEnd({"--scenario", "/dev/zero", "--output", "-"}, LimitMemory);
         EXPECT_EQ(run.Exit, 2);
-        EXPECT_EQ(run.Output, QByteArray());
-        EXPECT_TRUE(run.Errors.startsWith(
-            QLatin1String("rxp4417-sim: /dev/zero: line 1: longer than 65536 bytes\n")))
-            << run.Errors.toStdString();
+        EXPECT_EQ(run.Output, "");
+        EXPECT_TRUE(
+            run.Errors.starts_with("rxp4417-sim: /dev/zero: line 1: longer than 65536 bytes\n"))
+            << run.Errors;
     }
 }
 
@@ -411,28 +404,28 @@ TEST(SimProgramTest, ALoopNeedsAFileThatCanBeReadAgain) {
     ASSERT_GE(writer, 0);
     for (const char* source : {"--scenario", "--replay"}) {
         SCOPED_TRACE(source);
-        const TRun run = RunToEnd({source, fifo, "--loop", "--output", "-"});
+        const TLiveProgram::TEnd run = RunToEnd({source, fifo, "--loop", "--output", "-"});
         EXPECT_EQ(run.Exit, 2);
-        EXPECT_EQ(run.Errors.toStdString(), "rxp4417-sim: " + fifo.toStdString() +
-                                                ": --loop reads the file again from its start, "
-                                                "which a pipe cannot do\n");
+        EXPECT_EQ(run.Errors, "rxp4417-sim: " + fifo.toStdString() +
+                                  ": --loop reads the file again from its start, "
+                                  "which a pipe cannot do\n");
     }
     close(writer);
 }
 
 TEST(SimProgramTest, AFailedWriteIsNotCountedAsSent) {
-    const TRun run = RunToEnd({"--count", "100", "--output", "/dev/full", "--seed", "1"});
+    const TLiveProgram::TEnd run =
+        RunToEnd({"--count", "100", "--output", "/dev/full", "--seed", "1"});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_EQ(run.Errors.toStdString(),
-              "rxp4417-sim: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(run.Errors, "rxp4417-sim: cannot write /dev/full: No space left on device\n");
 }
 
 TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
-    const TRun help = RunToEnd({"--help"});
+    const TLiveProgram::TEnd help = RunToEnd({"--help"});
     EXPECT_EQ(help.Exit, 0);
-    EXPECT_TRUE(help.Output.contains("Usage:"));
-    EXPECT_TRUE(help.Output.contains("--scenario"));
-    EXPECT_TRUE(help.Errors.isEmpty());
+    EXPECT_TRUE(help.Output.starts_with("Usage: rxp4417-sim"));
+    EXPECT_NE(help.Output.find("--scenario"), std::string::npos);
+    EXPECT_EQ(help.Errors, "");
 
     struct TCase {
         const char* Name;
@@ -440,8 +433,9 @@ TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
         const char* Message;
     };
     const TCase cases[] = {
-        {"unknown option", {"--bogus"}, "Unknown option 'bogus'."},
-        {"missing value", {"--interval"}, "Missing value after '--interval'."},
+        {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
+        {"missing value", {"--interval"}, "option '--interval' needs a value"},
+        {"value for a flag", {"--loop=yes"}, "option '--loop' takes no value"},
         {"interval not a number", {"--interval", "soon"}, "--interval: expected milliseconds"},
         {"rate above 1", {"--corrupt", "1.5"}, "--corrupt: expected a rate 0..1"},
         {"negative rate", {"--garbage", "-0.1"}, "--garbage: expected a rate 0..1"},
@@ -465,12 +459,12 @@ TEST(SimProgramTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Name);
-        const TRun run = RunToEnd(row.Arguments);
+        const TLiveProgram::TEnd run = RunToEnd(row.Arguments);
         EXPECT_EQ(run.Exit, 2);
-        EXPECT_EQ(run.Output, QByteArray());
-        EXPECT_TRUE(run.Errors.startsWith(QStringLiteral("rxp4417-sim: ") + row.Message))
-            << run.Errors.left(200).toStdString();
-        EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 2) << "one line for the problem";
-        EXPECT_TRUE(run.Errors.endsWith(QLatin1String("\nTry 'rxp4417-sim --help'.\n")));
+        EXPECT_EQ(run.Output, "");
+        EXPECT_TRUE(run.Errors.starts_with(std::string("rxp4417-sim: ") + row.Message))
+            << run.Errors.substr(0, 200);
+        EXPECT_EQ(Count(run.Errors, "\n"), 2U) << "one line for the problem";
+        EXPECT_TRUE(run.Errors.ends_with("\nTry 'rxp4417-sim --help'.\n"));
     }
 }

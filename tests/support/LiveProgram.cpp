@@ -10,19 +10,41 @@ namespace {
 
 constexpr int StartLimitMs = 10'000;
 constexpr int WaitLimitMs = 20'000;
+// A program run to its end may have more to do than the waits for a line allow (an image drawn
+// under a sanitizer, say).
+constexpr int RunLimitMs = 60'000;
 constexpr int SliceMs = 10;
 
 } // namespace
 
 TLiveProgram::TLiveProgram(const QString& Program, const QStringList& Arguments,
-                           const QProcessEnvironment& Environment,
-                           const std::function<void()>& ChildSetUp) {
-    FProcess.setProcessEnvironment(Environment);
-    if (ChildSetUp) {
-        FProcess.setChildProcessModifier(ChildSetUp);
+                           const TProgramStart& Start) {
+    FProcess.setProcessEnvironment(Start.Environment);
+    FProcess.setWorkingDirectory(Start.WorkingDirectory);
+    if (!Start.StandardInput.isEmpty()) {
+        FProcess.setStandardInputFile(Start.StandardInput);
+    }
+    if (!Start.StandardOutput.isEmpty()) {
+        FProcess.setStandardOutputFile(Start.StandardOutput);
+    }
+    if (Start.ChildSetUp) {
+        FProcess.setChildProcessModifier(Start.ChildSetUp);
     }
     FProcess.start(Program, Arguments);
     FProcess.waitForStarted(StartLimitMs);
+}
+
+TLiveProgram::TEnd TLiveProgram::Run(const QString& Program, const QStringList& Arguments,
+                                     const TProgramStart& Start) {
+    TLiveProgram program(Program, Arguments, Start);
+    TEnd end;
+    end.StartProblem = program.StartProblem().toStdString();
+    // Waiting reads both pipes, so that a program that prints more than a pipe holds goes on.
+    end.Exit = program.FinishWithin(RunLimitMs);
+    end.Output = program.Output().toStdString();
+    program.Errors();
+    end.Errors = program.FErrors.toStdString();
+    return end;
 }
 
 TLiveProgram::~TLiveProgram() {
@@ -30,6 +52,15 @@ TLiveProgram::~TLiveProgram() {
         FProcess.kill();
         FProcess.waitForFinished(WaitLimitMs);
     }
+}
+
+TLiveProgram::TEnd TLiveProgram::Run(const std::vector<std::string>& Command,
+                                     const TProgramStart& Start) {
+    QStringList arguments;
+    for (auto argument = Command.begin() + 1; argument != Command.end(); ++argument) {
+        arguments << QString::fromStdString(*argument);
+    }
+    return Run(QString::fromStdString(Command.front()), arguments, Start);
 }
 
 QString TLiveProgram::FirstLine() {
@@ -65,6 +96,14 @@ bool TLiveProgram::WaitForErrors(const QString& Text, int Count) {
     return true;
 }
 
+QString TLiveProgram::StartProblem() const {
+    return FProcess.error() == QProcess::FailedToStart ? FProcess.errorString() : QString();
+}
+
+void TLiveProgram::CloseInput() {
+    FProcess.closeWriteChannel();
+}
+
 void TLiveProgram::Signal(int Number) {
     if (FProcess.state() == QProcess::Running) {
         ::kill(static_cast<pid_t>(FProcess.processId()), Number);
@@ -72,9 +111,13 @@ void TLiveProgram::Signal(int Number) {
 }
 
 int TLiveProgram::Finish() {
+    return FinishWithin(WaitLimitMs);
+}
+
+int TLiveProgram::FinishWithin(int LimitMs) {
     // A program whose end the event loop has already seen is not waited for again.
     const bool ended =
-        FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(WaitLimitMs);
+        FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(LimitMs);
     if (!ended || FProcess.error() == QProcess::FailedToStart ||
         FProcess.exitStatus() != QProcess::NormalExit) {
         return -1;

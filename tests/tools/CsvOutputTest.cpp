@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "LiveProgram.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,26 +88,24 @@ struct TCapture {
 // Decodes Capture once as JSON lines and once as rows, and checks the two against each
 // other. Returns the number of rows.
 std::string CheckRowsAgainstJson(const TTempDir& Dir, const TCapture& Capture) {
-    TProgramRun json;
-    json.Args = {Decoder, Capture.Path};
-    json.Stdout = Dir.File("frames.jsonl");
-    const TProgramResult jsonResult = RunProgram(json);
-    EXPECT_EQ(jsonResult.ExitCode, 0) << jsonResult.Err;
+    const std::string json = Dir.File("frames.jsonl");
+    const TLiveProgram::TEnd jsonResult = TLiveProgram::Run(
+        {Decoder, Capture.Path}, {.StandardOutput = QString::fromStdString(json)});
+    EXPECT_EQ(jsonResult.Exit, 0) << jsonResult.Errors;
 
-    TProgramRun csv;
-    csv.Args = {Decoder, "--csv", Capture.Path};
-    csv.Stdout = Dir.File("frames.csv");
-    const TProgramResult csvResult = RunProgram(csv);
-    EXPECT_EQ(csvResult.ExitCode, 0) << csvResult.Err;
+    const std::string csv = Dir.File("frames.csv");
+    const TLiveProgram::TEnd csvResult = TLiveProgram::Run(
+        {Decoder, "--csv", Capture.Path}, {.StandardOutput = QString::fromStdString(csv)});
+    EXPECT_EQ(csvResult.Exit, 0) << csvResult.Errors;
     // The same frames: the JSON's statistics line, with the link's health after it.
-    EXPECT_TRUE(csvResult.Err.starts_with(jsonResult.Err.substr(0, jsonResult.Err.size() - 1)))
-        << csvResult.Err;
+    EXPECT_TRUE(
+        csvResult.Errors.starts_with(jsonResult.Errors.substr(0, jsonResult.Errors.size() - 1)))
+        << csvResult.Errors;
 
-    TProgramRun check;
-    check.Args = {Python, "-c", CsvChecker, json.Stdout, csv.Stdout, Capture.Kind};
-    const TProgramResult checked = RunProgram(check);
-    EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
-    return checked.Out;
+    const TLiveProgram::TEnd checked =
+        TLiveProgram::Run({Python, "-c", CsvChecker, json, csv, Capture.Kind});
+    EXPECT_EQ(checked.Exit, 0) << checked.Errors;
+    return checked.Output;
 }
 
 TEST(DecodeCsv, RowsSayWhatTheJsonLinesSayOfEveryItem) {
@@ -115,11 +113,10 @@ TEST(DecodeCsv, RowsSayWhatTheJsonLinesSayOfEveryItem) {
     // Two minutes of the demonstration, which goes through every zone state, trouble, kind
     // of activity and group state, on a noisy line.
     const std::string capture = dir.File("demo.capture");
-    TProgramRun sim;
-    sim.Args = {Simulator, "--output", capture, "--timed",   "--count", "140",       "--interval",
-                "50",      "--seed",   "14",    "--corrupt", "0.05",    "--garbage", "0.05"};
-    const TProgramResult made = RunProgram(sim);
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const TLiveProgram::TEnd made = TLiveProgram::Run(
+        {Simulator, "--output", capture, "--timed", "--count", "140", "--interval", "50", "--seed",
+         "14", "--corrupt", "0.05", "--garbage", "0.05"});
+    ASSERT_EQ(made.Exit, 0) << made.Errors;
     const std::string rows = CheckRowsAgainstJson(dir, {capture, "timed"});
     // Some frames were lost to the faults, most came through.
     EXPECT_GE(std::stoi(rows), 100) << rows;
@@ -134,22 +131,20 @@ TEST(DecodeCsv, TextsThatNeedQuotingAndNumbersOutOfTheTables) {
 {"balance": "", "sms": {"access": 3}, "time_to_end": 1}
 )");
     const std::string capture = dir.File("odd.bin");
-    TProgramRun sim;
-    sim.Args = {Simulator, "--scenario", scenario, "--output", capture};
-    const TProgramResult made = RunProgram(sim);
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const TLiveProgram::TEnd made =
+        TLiveProgram::Run({Simulator, "--scenario", scenario, "--output", capture});
+    ASSERT_EQ(made.Exit, 0) << made.Errors;
     EXPECT_EQ(CheckRowsAgainstJson(dir, {capture, "raw"}), "3\n");
 }
 
 TEST(DecodeCsv, AnEmptyInputGivesTheHeaderAlone) {
-    TProgramRun run;
-    run.Args = {Decoder, "--csv"};
-    const TProgramResult result = RunProgram(run);
-    EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_TRUE(result.Out.starts_with("pc_time,capture_s,panel_time,zone 1 state,")) << result.Out;
-    EXPECT_TRUE(result.Out.ends_with(",group1,group2,balance\n")) << result.Out;
-    EXPECT_EQ(result.Out.find('\n'), result.Out.size() - 1);
-    EXPECT_EQ(result.Err, "bytes=0 frames=0 valid=0 crc_errors=0 resyncs=0 skipped=0\n");
+    const TLiveProgram::TEnd result = TLiveProgram::Run({Decoder, "--csv"});
+    EXPECT_EQ(result.Exit, 0);
+    EXPECT_TRUE(result.Output.starts_with("pc_time,capture_s,panel_time,zone 1 state,"))
+        << result.Output;
+    EXPECT_TRUE(result.Output.ends_with(",group1,group2,balance\n")) << result.Output;
+    EXPECT_EQ(result.Output.find('\n'), result.Output.size() - 1);
+    EXPECT_EQ(result.Errors, "bytes=0 frames=0 valid=0 crc_errors=0 resyncs=0 skipped=0\n");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "Crc8.h"
-#include "ProgramRun.h"
+#include "LiveProgram.h"
 #include "StatusFields.h"
 #include "TempDir.h"
 #include "TimedCapture.h"
@@ -28,46 +28,45 @@ std::vector<std::string> DecoderArgs(std::vector<std::string> Args) {
     return Args;
 }
 
-TProgramResult RunDecoder(std::vector<std::string> Args, const std::string& Stdin = "/dev/null") {
-    TProgramRun run;
-    run.Args = DecoderArgs(std::move(Args));
-    run.Stdin = Stdin;
-    return RunProgram(run);
+TLiveProgram::TEnd RunDecoder(std::vector<std::string> Args,
+                              const std::string& Stdin = "/dev/null") {
+    return TLiveProgram::Run(DecoderArgs(std::move(Args)),
+                             {.StandardInput = QString::fromStdString(Stdin)});
 }
 
 TEST(DecodeTool, SampleCaptureGivesTheCommittedLines) {
-    const TProgramResult result = RunDecoder({SampleCapture});
-    EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, ReadFile(SampleLines));
-    EXPECT_EQ(result.Err, SampleStats);
+    const TLiveProgram::TEnd result = RunDecoder({SampleCapture});
+    EXPECT_EQ(result.Exit, 0);
+    EXPECT_EQ(result.Output, ReadFile(SampleLines));
+    EXPECT_EQ(result.Errors, SampleStats);
 }
 
 TEST(DecodeTool, ReadsStandardInputWithoutFileOrWithDash) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-"}}) {
         SCOPED_TRACE(args.empty() ? "no argument" : "dash");
-        const TProgramResult result = RunDecoder(args, SampleCapture);
-        EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_EQ(result.Out, ReadFile(SampleLines));
-        EXPECT_EQ(result.Err, SampleStats);
+        const TLiveProgram::TEnd result = RunDecoder(args, SampleCapture);
+        EXPECT_EQ(result.Exit, 0);
+        EXPECT_EQ(result.Output, ReadFile(SampleLines));
+        EXPECT_EQ(result.Errors, SampleStats);
     }
 }
 
 TEST(DecodeTool, EmptyInputGivesNoLinesAndZeroCounts) {
-    const TProgramResult result = RunDecoder({});
-    EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "bytes=0 frames=0 valid=0\n");
+    const TLiveProgram::TEnd result = RunDecoder({});
+    EXPECT_EQ(result.Exit, 0);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_EQ(result.Errors, "bytes=0 frames=0 valid=0\n");
 }
 
 TEST(DecodeTool, HelpPrintsTheUsage) {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
-        const TProgramResult result = RunDecoder({option});
-        EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_TRUE(result.Out.starts_with("Usage: rxp4417-decode [OPTION]... [FILE]\n"))
-            << result.Out;
-        EXPECT_NE(result.Out.find("-h, --help"), std::string::npos);
-        EXPECT_EQ(result.Err, "");
+        const TLiveProgram::TEnd result = RunDecoder({option});
+        EXPECT_EQ(result.Exit, 0);
+        EXPECT_TRUE(result.Output.starts_with("Usage: rxp4417-decode [OPTION]... [FILE]\n"))
+            << result.Output;
+        EXPECT_NE(result.Output.find("-h, --help"), std::string::npos);
+        EXPECT_EQ(result.Errors, "");
     }
 }
 
@@ -86,13 +85,11 @@ void PrintTo(const TFailureCase& Case, std::ostream* Out) {
 
 TEST_P(DecodeToolFailure, ExitsWithStatus2AndSaysWhy) {
     const TTempDir workDir; // holds no file, so every name in it is missing
-    TProgramRun run;
-    run.Args = DecoderArgs(GetParam().Args);
-    run.Directory = workDir.Path();
-    const TProgramResult result = RunProgram(run);
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err,
+    const TLiveProgram::TEnd result = TLiveProgram::Run(
+        DecoderArgs(GetParam().Args), {.WorkingDirectory = QString::fromStdString(workDir.Path())});
+    EXPECT_EQ(result.Exit, 2);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_EQ(result.Errors,
               GetParam().Message + (GetParam().TryHelp ? "Try 'rxp4417-decode --help'.\n" : ""));
 }
 
@@ -102,12 +99,9 @@ const TFailureCase FailureCases[] = {
      "rxp4417-decode: cannot open capture.bin: No such file or directory\n",
      false},
     {"directory", {"."}, "rxp4417-decode: cannot read .: Is a directory\n", false},
-    {"unknown_long_option", {"--bogus"}, "rxp4417-decode: unrecognized option '--bogus'\n", true},
-    {"unknown_short_option", {"-x"}, "rxp4417-decode: invalid option -- 'x'\n", true},
-    {"help_with_a_value",
-     {"--help=yes"},
-     "rxp4417-decode: option '--help' doesn't allow an argument\n",
-     true},
+    {"unknown_long_option", {"--bogus"}, "rxp4417-decode: unknown option '--bogus'\n", true},
+    {"unknown_short_option", {"-x"}, "rxp4417-decode: unknown option '-x'\n", true},
+    {"help_with_a_value", {"--help=yes"}, "rxp4417-decode: option '--help' takes no value\n", true},
     {"two_files", {"a.bin", "b.bin"}, "rxp4417-decode: more than one input file\n", true},
     {"empty_file_name", {""}, "rxp4417-decode: empty input file name\n", true},
     {"port_and_file",
@@ -115,10 +109,7 @@ const TFailureCase FailureCases[] = {
      "rxp4417-decode: --port reads the port; it takes no input file\n",
      true},
     {"port_empty", {"--port", ""}, "rxp4417-decode: --port needs a device\n", true},
-    {"port_without_device",
-     {"--port"},
-     "rxp4417-decode: option '--port' requires an argument\n",
-     true},
+    {"port_without_device", {"--port"}, "rxp4417-decode: option '--port' needs a value\n", true},
     {"record_to_standard_output",
      {"--record", "-", SampleCapture},
      "rxp4417-decode: --record needs a file (standard output carries the frames)\n",
@@ -155,12 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeToolFailure, testing::ValuesIn(FailureCase
                          });
 
 TEST(DecodeTool, OutputThatCannotBeWrittenFails) {
-    TProgramRun run;
-    run.Args = DecoderArgs({SampleCapture});
-    run.Stdout = "/dev/full";
-    const TProgramResult result = RunProgram(run);
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "rxp4417-decode: cannot write the output: No space left on device\n");
+    const TLiveProgram::TEnd result =
+        TLiveProgram::Run(DecoderArgs({SampleCapture}), {.StandardOutput = "/dev/full"});
+    EXPECT_EQ(result.Exit, 2);
+    EXPECT_EQ(result.Errors, "rxp4417-decode: cannot write the output: No space left on device\n");
 }
 
 // The sample's lines with the voltages' decimal point replaced by a comma.
@@ -182,17 +171,28 @@ void PrintTo(const TLocaleCase& Case, std::ostream* Out) {
 }
 
 TEST_P(DecodeToolLocale, VoltagesUseTheLocalesSeparator) {
-    TProgramRun run;
-    run.Args = DecoderArgs({SampleCapture});
-    run.Environment = GetParam().Environment;
-    run.Environment.push_back("LOCPATH=" RXP4417_TEST_LOCALES);
-    const TProgramResult result = RunProgram(run);
-    EXPECT_EQ(result.ExitCode, 0);
+    // The test's environment without its locale, and the row's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANG") ||
+            name == QLatin1String("LANGUAGE")) {
+            environment.remove(name);
+        }
+    }
+    environment.insert(QStringLiteral("LOCPATH"), QStringLiteral(RXP4417_TEST_LOCALES));
+    for (const std::string& entry : GetParam().Environment) {
+        const std::size_t equals = entry.find('=');
+        environment.insert(QString::fromStdString(entry.substr(0, equals)),
+                           QString::fromStdString(entry.substr(equals + 1)));
+    }
+    const TLiveProgram::TEnd result =
+        TLiveProgram::Run(DecoderArgs({SampleCapture}), {.Environment = environment});
+    EXPECT_EQ(result.Exit, 0);
     const std::string lines = ReadFile(SampleLines);
     const std::string commaLines = WithCommaVoltages(lines);
     ASSERT_NE(commaLines.find(R"("supply_voltage":"12,5")"), std::string::npos);
-    EXPECT_EQ(result.Out, GetParam().Comma ? commaLines : lines);
-    EXPECT_EQ(result.Err, SampleStats);
+    EXPECT_EQ(result.Output, GetParam().Comma ? commaLines : lines);
+    EXPECT_EQ(result.Errors, SampleStats);
 }
 
 const TLocaleCase LocaleCases[] = {
@@ -213,10 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeToolLocale, testing::ValuesIn(LocaleCases)
 TEST(SampleCaptureScript, ReproducesTheCommittedCapture) {
     const TTempDir dir;
     const std::string made = dir.File("capture.bin");
-    TProgramRun run;
-    run.Args = {Python, SourceDir + "/scripts/make-sample-capture.py", made};
-    const TProgramResult result = RunProgram(run);
-    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const TLiveProgram::TEnd result =
+        TLiveProgram::Run({Python, SourceDir + "/scripts/make-sample-capture.py", made});
+    ASSERT_EQ(result.Exit, 0) << result.Errors;
     EXPECT_TRUE(ReadFile(made) == ReadFile(SampleCapture))
         << "samples/sample-capture.bin differs from what the script makes";
 }
@@ -269,20 +268,19 @@ TEST(DecodeTool, OutputIsValidJsonWhateverTheFramesHold) {
         }
     }
     const TTempDir dir;
-    TProgramRun decode;
-    decode.Args = DecoderArgs({dir.Write("random.bin", capture)});
-    decode.Stdout = dir.File("random.jsonl");
-    const TProgramResult decoded = RunProgram(decode);
-    ASSERT_EQ(decoded.ExitCode, 0) << decoded.Err;
+    const std::string lines = dir.File("random.jsonl");
+    const TLiveProgram::TEnd decoded =
+        TLiveProgram::Run(DecoderArgs({dir.Write("random.bin", capture)}),
+                          {.StandardOutput = QString::fromStdString(lines)});
+    ASSERT_EQ(decoded.Exit, 0) << decoded.Errors;
     const std::string lineCount = std::to_string(RandomFrames + 1);
-    EXPECT_TRUE(decoded.Err.ends_with(" valid=" + lineCount + "\n")) << decoded.Err;
+    EXPECT_TRUE(decoded.Errors.ends_with(" valid=" + lineCount + "\n")) << decoded.Errors;
 
-    TProgramRun check;
     // The first frame's balance, "\\\n\x01\x1f\x7f\0 with its quote first, in UTF-8 hex.
-    check.Args = {Python, "-c", JsonChecker, decode.Stdout, "225c0a011f7f00"};
-    const TProgramResult checked = RunProgram(check);
-    EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
-    EXPECT_EQ(checked.Out, lineCount + "\n");
+    const TLiveProgram::TEnd checked =
+        TLiveProgram::Run({Python, "-c", JsonChecker, lines, "225c0a011f7f00"});
+    EXPECT_EQ(checked.Exit, 0) << checked.Errors;
+    EXPECT_EQ(checked.Output, lineCount + "\n");
 }
 
 // The new options add the link's health to the statistics line.
@@ -292,27 +290,27 @@ const std::string SampleHealthStats =
 TEST(DecodeTool, ARecordingOfAFileDecodesAsTheFileDoes) {
     const TTempDir dir;
     const std::string recording = dir.File("sample.capture");
-    const TProgramResult recorded = RunDecoder({"--record", recording, SampleCapture});
-    EXPECT_EQ(recorded.ExitCode, 0);
-    EXPECT_EQ(recorded.Out, ReadFile(SampleLines));
-    EXPECT_EQ(recorded.Err, SampleHealthStats);
+    const TLiveProgram::TEnd recorded = RunDecoder({"--record", recording, SampleCapture});
+    EXPECT_EQ(recorded.Exit, 0);
+    EXPECT_EQ(recorded.Output, ReadFile(SampleLines));
+    EXPECT_EQ(recorded.Errors, SampleHealthStats);
     EXPECT_TRUE(ReadFile(recording).starts_with("RXP4417 timed capture 1\n"));
 
-    const TProgramResult decoded = RunDecoder({recording});
-    EXPECT_EQ(decoded.ExitCode, 0);
-    EXPECT_EQ(decoded.Out, ReadFile(SampleLines));
-    EXPECT_EQ(decoded.Err, SampleStats);
+    const TLiveProgram::TEnd decoded = RunDecoder({recording});
+    EXPECT_EQ(decoded.Exit, 0);
+    EXPECT_EQ(decoded.Output, ReadFile(SampleLines));
+    EXPECT_EQ(decoded.Errors, SampleStats);
 
     // Cut short, as by a recorder killed while writing.
     std::string damaged = ReadFile(recording);
     damaged.resize(damaged.size() - 10);
-    const TProgramResult cut = RunDecoder({dir.Write("cut.capture", damaged)});
-    EXPECT_EQ(cut.ExitCode, 1);
-    EXPECT_TRUE(cut.Err.starts_with("rxp4417-decode: " + dir.File("cut.capture") +
-                                    ": the record at byte 24 is cut short: 1243 of 1253 bytes\n"
-                                    "bytes=1243 frames="))
-        << cut.Err;
-    EXPECT_TRUE(ReadFile(SampleLines).starts_with(cut.Out)) << "the frames before the damage";
+    const TLiveProgram::TEnd cut = RunDecoder({dir.Write("cut.capture", damaged)});
+    EXPECT_EQ(cut.Exit, 1);
+    EXPECT_TRUE(cut.Errors.starts_with("rxp4417-decode: " + dir.File("cut.capture") +
+                                       ": the record at byte 24 is cut short: 1243 of 1253 bytes\n"
+                                       "bytes=1243 frames="))
+        << cut.Errors;
+    EXPECT_TRUE(ReadFile(SampleLines).starts_with(cut.Output)) << "the frames before the damage";
 }
 
 // Both programs read a timed capture with the one reader: the same damage is named in the same
@@ -347,33 +345,32 @@ TEST(CaptureDamage, TheDecoderAndTheSimulatorNameItAlike) {
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
         const std::string path = dir.Write("damaged.capture", row.Capture);
-        const TProgramResult decoded = RunDecoder({path});
-        EXPECT_EQ(decoded.ExitCode, 1);
-        EXPECT_TRUE(decoded.Err.starts_with("rxp4417-decode: " + path + ": " + row.Problem + "\n"))
-            << decoded.Err;
-        EXPECT_EQ(std::count(decoded.Out.begin(), decoded.Out.end(), '\n'), row.Frames);
+        const TLiveProgram::TEnd decoded = RunDecoder({path});
+        EXPECT_EQ(decoded.Exit, 1);
+        EXPECT_TRUE(
+            decoded.Errors.starts_with("rxp4417-decode: " + path + ": " + row.Problem + "\n"))
+            << decoded.Errors;
+        EXPECT_EQ(std::count(decoded.Output.begin(), decoded.Output.end(), '\n'), row.Frames);
 
-        TProgramRun replay;
-        replay.Args = {Simulator, "--replay", path, "--output", "-"};
-        const TProgramResult replayed = RunProgram(replay);
-        EXPECT_EQ(replayed.ExitCode, 1) << "as the decoder's";
-        EXPECT_NE(replayed.Err.find("rxp4417-sim: " + path + ": " + row.Problem + "\n"),
+        const TLiveProgram::TEnd replayed =
+            TLiveProgram::Run({Simulator, "--replay", path, "--output", "-"});
+        EXPECT_EQ(replayed.Exit, 1) << "as the decoder's";
+        EXPECT_NE(replayed.Errors.find("rxp4417-sim: " + path + ": " + row.Problem + "\n"),
                   std::string::npos)
-            << replayed.Err;
-        EXPECT_EQ(replayed.Out.size() / frame.size(), static_cast<std::size_t>(row.Frames));
+            << replayed.Errors;
+        EXPECT_EQ(replayed.Output.size() / frame.size(), static_cast<std::size_t>(row.Frames));
     }
 }
 
 TEST(DecodeTool, ARecordingNeverOverwritesItsInput) {
     const TTempDir dir;
     const std::string copy = dir.Write("capture.bin", ReadFile(SampleCapture));
-    TProgramRun run;
-    run.Args = DecoderArgs({"--record", "./capture.bin", copy});
-    run.Directory = dir.Path();
-    const TProgramResult result = RunProgram(run);
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err,
+    const TLiveProgram::TEnd result =
+        TLiveProgram::Run(DecoderArgs({"--record", "./capture.bin", copy}),
+                          {.WorkingDirectory = QString::fromStdString(dir.Path())});
+    EXPECT_EQ(result.Exit, 2);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_EQ(result.Errors,
               "rxp4417-decode: the recording ./capture.bin would overwrite the input\n");
     EXPECT_TRUE(ReadFile(copy) == ReadFile(SampleCapture));
 }
@@ -444,26 +441,27 @@ TEST(DecodeTool, TheTimelineOfAScriptedScenario) {
     const std::string scenario = dir.Write("evening.jsonl", EveningScenario);
     for (const bool timed : {false, true}) {
         SCOPED_TRACE(timed ? "timed capture" : "raw capture with noise");
-        TProgramRun simulate;
-        simulate.Args = {Simulator,  "--scenario",          scenario, "--interval", "250",
-                         "--output", dir.File("stream.bin")};
+        std::vector<std::string> simulate = {
+            Simulator,  "--scenario",          scenario, "--interval", "250",
+            "--output", dir.File("stream.bin")};
         if (timed) {
-            simulate.Args.push_back("--timed");
+            simulate.push_back("--timed");
         }
-        const TProgramResult simulated = RunProgram(simulate);
-        ASSERT_EQ(simulated.ExitCode, 0) << simulated.Err;
+        const TLiveProgram::TEnd simulated = TLiveProgram::Run(simulate);
+        ASSERT_EQ(simulated.Exit, 0) << simulated.Errors;
         std::string stream = ReadFile(dir.File("stream.bin"));
         if (!timed) {
             ASSERT_EQ(stream.size(), 7u * 80);
             stream.insert(3 * 80, "\x00\x11\x22\x33\x44", 5); // noise after the third frame
         }
 
-        const TProgramResult result = RunDecoder({"--changes", dir.Write("evening.bin", stream)});
-        EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_EQ(result.Err,
+        const TLiveProgram::TEnd result =
+            RunDecoder({"--changes", dir.Write("evening.bin", stream)});
+        EXPECT_EQ(result.Exit, 0);
+        EXPECT_EQ(result.Errors,
                   timed ? "bytes=560 frames=7 valid=7 crc_errors=0 resyncs=0 skipped=0\n"
                         : "bytes=565 frames=7 valid=7 crc_errors=0 resyncs=0 skipped=5\n");
-        std::vector<std::string> lines = TimelineLines(result.Out);
+        std::vector<std::string> lines = TimelineLines(result.Output);
         ASSERT_FALSE(lines.empty());
         // The whole state first: every item from "".
         const std::string state = lines.front();

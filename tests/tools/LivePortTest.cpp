@@ -47,31 +47,16 @@ std::vector<std::string> Lines(const QByteArray& Text) {
     return lines;
 }
 
-struct TFinished {
-    int Exit = -1;
-    QByteArray Output;
-    std::string Errors;
-};
-
-TFinished RunToEnd(const QString& Program, const QStringList& Arguments) {
-    TLiveProgram program(Program, Arguments);
-    TFinished finished;
-    finished.Exit = program.Finish();
-    finished.Output = program.Output();
-    finished.Errors = program.Errors().toStdString();
-    return finished;
-}
-
 // What the decoder prints for the frames the scenario defines, from the simulator's stream
 // written to a file.
 QByteArray ScenarioLines(const TTempDir& Dir, const std::string& Scenario) {
     const QString stream = QString::fromStdString(Dir.File("scenario-stream.bin"));
-    const TFinished simulated =
-        RunToEnd(Simulator, {"--scenario", QString::fromStdString(Scenario), "--output", stream});
+    const TLiveProgram::TEnd simulated = TLiveProgram::Run(
+        Simulator, {"--scenario", QString::fromStdString(Scenario), "--output", stream});
     EXPECT_EQ(simulated.Exit, 0) << simulated.Errors;
-    const TFinished decoded = RunToEnd(Decoder, {stream});
+    const TLiveProgram::TEnd decoded = TLiveProgram::Run(Decoder, {stream});
     EXPECT_EQ(decoded.Exit, 0) << decoded.Errors;
-    return decoded.Output;
+    return QByteArray::fromStdString(decoded.Output);
 }
 
 std::string LostAndCounted(const QString& Port, int Frames) {
@@ -144,9 +129,9 @@ TEST(LivePort, ARecordingReplaysToTheSameFrames) {
     EXPECT_EQ(replayed.Errors().toStdString(), LostAndCounted(port, 4));
     EXPECT_EQ(replay.Finish(), 0);
 
-    const TFinished decoded = RunToEnd(Decoder, {capture});
+    const TLiveProgram::TEnd decoded = TLiveProgram::Run(Decoder, {capture});
     EXPECT_EQ(decoded.Exit, 0);
-    EXPECT_EQ(decoded.Output, recorded) << "the decoder reads its own recording";
+    EXPECT_EQ(decoded.Output, recorded.toStdString()) << "the decoder reads its own recording";
     EXPECT_EQ(decoded.Errors, "bytes=320 frames=4 valid=4\n");
 }
 
@@ -237,10 +222,11 @@ TEST(LivePort, APortThatCannotBeOpenedIsNamedWithTheReasonAndLeavesNoRecording) 
     for (const TOpenFailureCase& row : cases) {
         SCOPED_TRACE(row.Name);
         const QString recording = QString::fromStdString(dir.File("recording.capture"));
-        const TFinished run = RunToEnd(Decoder, {"--port", QString::fromStdString(row.Port),
-                                                 "--record", recording, "--changes"});
+        const TLiveProgram::TEnd run =
+            TLiveProgram::Run(Decoder, {"--port", QString::fromStdString(row.Port), "--record",
+                                        recording, "--changes"});
         EXPECT_EQ(run.Exit, 2);
-        EXPECT_EQ(run.Output, QByteArray());
+        EXPECT_EQ(run.Output, "");
         EXPECT_EQ(run.Errors,
                   "rxp4417-decode: cannot open " + row.Device + ": " + row.Reason + "\n");
         EXPECT_NE(access(recording.toLocal8Bit().constData(), F_OK), 0);
@@ -253,9 +239,9 @@ TEST(LivePort, ABusyPortNamesTheProgramHoldingIt) {
     TLiveProgram holder(Decoder, {"--port", port});
     ASSERT_TRUE(holder.WaitForLines(1)) << "the first decoder has the port";
 
-    const TFinished second = RunToEnd(Decoder, {"--port", port});
+    const TLiveProgram::TEnd second = TLiveProgram::Run(Decoder, {"--port", port});
     EXPECT_EQ(second.Exit, 2);
-    EXPECT_EQ(second.Output, QByteArray());
+    EXPECT_EQ(second.Output, "");
     EXPECT_EQ(second.Errors, "rxp4417-decode: cannot open " + port.toStdString() +
                                  ": the device is busy: held by another program "
                                  "(rxp4417-decode, pid " +
@@ -269,57 +255,14 @@ TEST(LivePort, ABusyPortNamesTheProgramHoldingIt) {
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
 
-struct TRunAsNobody {
-    int Exit = -1;
-    std::string Errors;
-    std::string ExecProblem; // why the program could not be started, when it could not
-};
-
-// Runs Program as the unprivileged user nobody with the arguments given.
-TRunAsNobody RunAsNobody(const std::string& Program, const std::vector<std::string>& Arguments) {
-    std::vector<char*> argv{const_cast<char*>(Program.c_str())};
-    for (const std::string& argument : Arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    TRunAsNobody run;
-    int errors[2];
-    int execFailure[2]; // carries exec's errno; closed unread when exec succeeds
-    if (pipe(errors) != 0 || pipe2(execFailure, O_CLOEXEC) != 0) {
-        run.ExecProblem = "no pipe";
-        return run;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        // Only async-signal-safe calls from here to exec.
-        int error = 0;
-        if (dup2(errors[1], STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 ||
-            setgid(NoGroup) != 0 || setuid(Nobody) != 0) {
-            error = errno;
-        } else {
-            execv(argv[0], argv.data());
-            error = errno;
-        }
-        [[maybe_unused]] const auto written = write(execFailure[1], &error, sizeof error);
-        _exit(127);
-    }
-    close(errors[1]);
-    close(execFailure[1]);
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(errors[0], buffer, sizeof buffer)) > 0) {
-        run.Errors.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(errors[0]);
-    int error = 0;
-    if (read(execFailure[0], &error, sizeof error) == sizeof error) {
-        run.ExecProblem = std::strerror(error);
-    }
-    close(execFailure[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Runs Program as the unprivileged user nobody.
+TLiveProgram::TEnd RunAsNobody(const std::string& Program, const QStringList& Arguments) {
+    return TLiveProgram::Run(QString::fromStdString(Program), Arguments, {.ChildSetUp = [] {
+                                 if (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 ||
+                                     setuid(Nobody) != 0) {
+                                     _exit(127);
+                                 }
+                             }});
 }
 
 // A copy of the decoder in a folder of its own that every user may enter: the build folder
@@ -346,11 +289,11 @@ TEST(LivePort, APortOfAGroupTheUserIsNotInSaysHowToJoinIt) {
     ASSERT_EQ(chmod(path.constData(), 0660), 0);
 
     const TTempDir dir;
-    const TRunAsNobody run =
-        RunAsNobody(StageForAnyUser(dir, Decoder), {"--port", path.toStdString()});
-    if (!run.ExecProblem.empty()) {
+    const TLiveProgram::TEnd run =
+        RunAsNobody(StageForAnyUser(dir, Decoder), {"--port", terminal.Path()});
+    if (!run.StartProblem.empty()) {
         GTEST_SKIP() << "the user nobody cannot run the decoder staged in " << dir.Path() << ": "
-                     << run.ExecProblem << " (is the temporary folder mounted noexec, or out "
+                     << run.StartProblem << " (is the temporary folder mounted noexec, or out "
                      << "of nobody's reach? TMPDIR chooses it)";
     }
     EXPECT_EQ(run.Exit, 2);

@@ -1,4 +1,5 @@
 #include "TrendsProgram.h"
+#include "LiveProgram.h"
 #include "TimedCapture.h"
 #include "TrendScenario.h"
 #include "TrendsCommandLine.h"
@@ -31,7 +32,6 @@ struct TRun {
 // Runs the built program in Dir, on the offscreen platform unless Environment says otherwise.
 TRun RunTrends(const QTemporaryDir& Dir, const QStringList& Args,
                const QStringList& Environment = {}, const QString& Stdin = QProcess::nullDevice()) {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // A session's own runtime folder, which Qt expects (a test may run where there is none).
     const QTemporaryDir runtime;
@@ -45,18 +45,10 @@ TRun RunTrends(const QTemporaryDir& Dir, const QStringList& Args,
             environment.insert(entry.left(equals), entry.mid(equals + 1));
         }
     }
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(Dir.path());
-    process.setStandardInputFile(Stdin);
-    process.start(QStringLiteral(RXP4417_TRENDS), Args);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const TLiveProgram::TEnd end = TLiveProgram::Run(
+        QStringLiteral(RXP4417_TRENDS), Args,
+        {.Environment = environment, .WorkingDirectory = Dir.path(), .StandardInput = Stdin});
+    return {end.Exit, QString::fromStdString(end.Output), QString::fromStdString(end.Errors)};
 }
 
 QString Write(const QTemporaryDir& Dir, const QString& Name, const std::string& Bytes) {
@@ -327,8 +319,7 @@ TEST(TrendsProgram, WithoutAFileOnlyAPipeOrAFileOnStandardInputIsRead) {
     const int regular = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     const auto command = [](std::vector<const char*> Args) {
         Args.insert(Args.begin(), "rxp4417-trends");
-        return TTrendsCommandLine::Parse(static_cast<int>(Args.size()),
-                                         const_cast<char**>(Args.data()));
+        return TTrendsCommandLine::Parse(static_cast<int>(Args.size()), Args.data());
     };
     const struct {
         const char* Name;
@@ -417,7 +408,7 @@ const TFailureCase FailureCases[] = {
      QStringLiteral("rxp4417-trends: cannot read .: Is a directory\n")},
     {"unknown_option",
      {QStringLiteral("--bogus")},
-     QStringLiteral("rxp4417-trends: unrecognized option '--bogus'") + TryHelp},
+     QStringLiteral("rxp4417-trends: unknown option '--bogus'") + TryHelp},
     {"two_files",
      {QStringLiteral("a"), QStringLiteral("b")},
      QStringLiteral("rxp4417-trends: more than one input file") + TryHelp},

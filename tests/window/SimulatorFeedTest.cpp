@@ -1,12 +1,12 @@
 #include "WindowFixture.h"
 
 #include "Button.h"
+#include "LiveProgram.h"
 #include "ZoneFrame.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -27,14 +27,10 @@ TEST_F(WindowFixture, ShowsWhatTheSimulatedPanelSends) {
                    R"({"delay_ms": 100, "zone_alarm": [], "sms": null, "zone_bypass": [6]})"
                    "\n");
     }
-    QProcess simulator;
-    simulator.start(QStringLiteral(RXP4417_SIM),
-                    {QStringLiteral("--wait-reader"), QStringLiteral("--scenario"), scenario});
-    ASSERT_TRUE(simulator.waitForStarted());
-    ASSERT_TRUE(simulator.waitForReadyRead(WaitMs))
-        << simulator.readAllStandardError().toStdString();
-    const QString port = QString::fromUtf8(simulator.readLine()).trimmed();
-    ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/pts/"))) << port.toStdString();
+    TLiveProgram simulator(QStringLiteral(RXP4417_SIM), {"--wait-reader", "--scenario", scenario});
+    const QString port = simulator.FirstLine();
+    ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/pts/")))
+        << port.toStdString() << simulator.Errors().toStdString();
 
     Ports = {port};
     CreateWindow();
@@ -53,9 +49,8 @@ TEST_F(WindowFixture, ShowsWhatTheSimulatedPanelSends) {
                         WaitMs));
     EXPECT_TRUE(Form->FZones[2]->stAlarm->text().isEmpty());
     EXPECT_TRUE(Form->edState->text().isEmpty());
-    ASSERT_TRUE(Becomes([&] { return simulator.state(); }, QProcess::NotRunning, WaitMs));
-    EXPECT_EQ(simulator.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(simulator.exitCode(), 0);
+    ASSERT_TRUE(Becomes([&] { return simulator.Running(); }, false, WaitMs));
+    EXPECT_EQ(simulator.Finish(), 0) << simulator.Errors().toStdString();
     EXPECT_EQ(Form->Assembler().PacketCount(), 5);
     EXPECT_EQ(Form->Assembler().ValidCount(), 5);
 }

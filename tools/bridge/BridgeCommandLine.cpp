@@ -7,7 +7,6 @@
 #include "QuotedText.h"
 
 #include <algorithm>
-#include <getopt.h>
 #include <vector>
 
 namespace {
@@ -19,63 +18,33 @@ bool IsLine(const TGivenOption& Given) {
 
 } // namespace
 
-TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, char* const* Argv) {
-    std::vector<option> longOptions;
-    for (const TOptionName& name : TBridgeOptionTable::Entries()) {
-        longOptions.push_back(
-            {name.Name, name.TakesValue ? required_argument : no_argument, nullptr, name.Option});
-    }
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-
+TBridgeCommandLine::TResult TBridgeCommandLine::Parse(int Argc, const char* const* Argv) {
     TResult result;
+    const TOptionParser::TResult read = TBridgeOptionTable::Parser().Parse(Argc, Argv);
+    if (!read.Problem.empty()) {
+        result.Problem = read.Problem;
+        return result;
+    }
     std::vector<TGivenOption> commandLine;
     std::string config;
-    opterr = 0; // the messages are ours, on one line
-    optind = 0; // GNU getopt starts afresh, should it have been used before
-    int choice;
-    while ((choice = getopt_long(Argc, Argv, ":hqv", longOptions.data(), nullptr)) != -1) {
-        const char* given = Argv[optind - 1];
-        switch (choice) {
-        case 'h':
+    for (const TOptionParser::TGiven& option : read.Options) {
+        switch (option.Id) {
         case OptHelp:
             result.Action = TAction::Help;
             return result;
         case OptVersion:
             result.Action = TAction::Version;
             return result;
-        case 'q':
-            commandLine.push_back({OptQuiet, {}, {}});
-            break;
-        case 'v':
-            commandLine.push_back({OptVerbose, {}, {}});
-            break;
         case OptConfig:
-            config = optarg;
+            config = option.Value;
             break;
-        case ':':
-            result.Problem = "option " + TQuotedText::Of(given) + " needs a value";
-            return result;
-        case '?':
-            if (optopt >= OptPort) {
-                result.Problem = std::string("option '--") +
-                                 TBridgeOptionTable::Of(static_cast<TBridgeOption>(optopt)).Name +
-                                 "' takes no value";
-            } else if (optopt != 0) {
-                result.Problem = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-            } else {
-                result.Problem = "unknown option " + TQuotedText::Of(given);
-            }
-            return result;
-        default: {
-            const auto option = static_cast<TBridgeOption>(choice);
-            commandLine.push_back(
-                {option, TBridgeOptionTable::Of(option).TakesValue ? optarg : "", {}});
+        default:
+            commandLine.push_back({static_cast<TBridgeOption>(option.Id), option.Value, {}});
             break;
-        }
         }
     }
-    if (optind < Argc) {
-        result.Problem = "unexpected argument " + TQuotedText::Of(Argv[optind]);
+    if (!read.Operands.empty()) {
+        result.Problem = "unexpected argument " + TQuotedText::Of(read.Operands.front());
         return result;
     }
 

@@ -19,5 +19,5 @@ public:
 
     // Parses Argv (Argv[0] the program), reads the configuration file it names and the
     // password (from --password-file or the environment variable RXP4417_MQTT_PASSWORD).
-    static TResult Parse(int Argc, char* const* Argv);
+    static TResult Parse(int Argc, const char* const* Argv);
 };

@@ -48,20 +48,21 @@ std::vector<TGivenOption> TBridgeConfigFile::Read(const std::string& File) {
         const std::string_view value = equals == std::string_view::npos
                                            ? std::string_view()
                                            : Trimmed(line.substr(equals + 1));
-        const TOptionName* option = TBridgeOptionTable::Find(key);
-        if (option == nullptr || option->Option == OptConfig || option->Option == OptHelp ||
-            option->Option == OptVersion) {
+        const TOptionParser::TOption* option = TBridgeOptionTable::Parser().FindLong(key);
+        if (option == nullptr || option->Id == OptConfig || option->Id == OptHelp ||
+            option->Id == OptVersion) {
             throw TOptionProblem{where + "unknown key " + TQuotedText::Of(key)};
         }
+        const auto id = static_cast<TBridgeOption>(option->Id);
         if (option->TakesValue && equals == std::string_view::npos) {
-            throw TOptionProblem{where + option->Name + " needs a value: " + option->Name +
+            throw TOptionProblem{where + option->Long + " needs a value: " + option->Long +
                                  " = ..."};
         }
-        if (const auto [first, added] = lines.emplace(option->Option, number); !added) {
-            throw TOptionProblem{where + option->Name + " is given twice, on lines " +
+        if (const auto [first, added] = lines.emplace(id, number); !added) {
+            throw TOptionProblem{where + option->Long + " is given twice, on lines " +
                                  std::to_string(first->second) + " and " + std::to_string(number)};
         }
-        given.push_back({option->Option, std::string(value), where});
+        given.push_back({id, std::string(value), where});
     }
     return given;
 }

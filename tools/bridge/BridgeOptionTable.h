@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
-#include <string>
-#include <string_view>
+#include "OptionParser.h"
 
-// Every option of the bridge, as getopt_long returns it (past the short options' characters).
+#include <string>
+
+// Every option of the bridge, as the command line's reader names it.
 enum TBridgeOption {
-    OptPort = 256,
+    OptPort,
     OptTcp,
     OptSilence,
     OptMqtt,
@@ -34,13 +34,6 @@ enum TBridgeOption {
     OptVersion,
 };
 
-// An option's long name and whether it takes a value.
-struct TOptionName {
-    TBridgeOption Option;
-    const char* Name;
-    bool TakesValue;
-};
-
 // A value given for an option, and where: "" for the command line, "FILE:LINE: " for the
 // configuration file, so that a message about it names its place.
 struct TGivenOption {
@@ -58,8 +51,8 @@ struct TOptionProblem {
 // configuration file are its names, so that the file knows every option the command line does.
 class TBridgeOptionTable {
 public:
-    static std::span<const TOptionName> Entries();
-    // The option of that long name, or null.
-    static const TOptionName* Find(std::string_view Name);
-    static const TOptionName& Of(TBridgeOption Option);
+    // The reader of the command line; its FindLong finds the configuration file's keys.
+    static const TOptionParser& Parser();
+    // The option's long name, without the dashes.
+    static const char* Name(TBridgeOption Option);
 };

@@ -43,7 +43,7 @@ void TBridgeOptionValues::Apply(TBridgeOption Option, const std::string& Value,
                                 TBridgeOptions& Options, TBrokerUrl::TGiven& Url) {
     if (Option >= OptZoneName1 && Option <= OptGroupName2) {
         if (Value.empty()) {
-            throw TOptionProblem{std::string("--") + TBridgeOptionTable::Of(Option).Name +
+            throw TOptionProblem{std::string("--") + TBridgeOptionTable::Name(Option) +
                                  " needs a name"};
         }
         if (Option <= OptZoneName6) {

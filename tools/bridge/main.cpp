@@ -30,8 +30,7 @@ int main(int argc, char* argv[]) {
         TCommandLineConventions::PrintVersion(ProgramName);
         return 0;
     case TBridgeCommandLine::TAction::Fail:
-        return TCommandLineConventions::UsageError(ProgramName,
-                                                   QString::fromStdString(command.Problem));
+        return TCommandLineConventions::UsageError(ProgramName, command.Problem);
     case TBridgeCommandLine::TAction::Run:
         break;
     }

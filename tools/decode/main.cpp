@@ -6,8 +6,10 @@
 #include "ConsoleApplication.h"
 #include "DecimalSeparator.h"
 #include "DevicePath.h"
+#include "OptionParser.h"
 #include "OutOfMemory.h"
 #include "PortSession.h"
+#include "QuotedText.h"
 #include "StopSignals.h"
 
 #include <QString>
@@ -18,11 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <getopt.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,7 +82,17 @@ constexpr const char* Usage =
     "damaged (decoded as far as it can be read); 2 for a bad option, an input, output\n"
     "or recording that fails, or a port that cannot be opened.\n";
 
-enum TOption { OptPort = 256, OptRecord, OptChanges, OptCsv, OptSilence, OptVersion };
+enum TOption { OptHelp, OptVersion, OptPort, OptRecord, OptChanges, OptCsv, OptSilence };
+
+const TOptionParser Parser({
+    {.Id = OptHelp, .Long = "help", .Short = 'h', .StopsReading = true},
+    {.Id = OptVersion, .Long = "version", .StopsReading = true},
+    {.Id = OptPort, .Long = "port", .TakesValue = true},
+    {.Id = OptRecord, .Long = "record", .TakesValue = true},
+    {.Id = OptChanges, .Long = "changes"},
+    {.Id = OptCsv, .Long = "csv"},
+    {.Id = OptSilence, .Long = "silence", .TakesValue = true},
+});
 
 struct TCommandLine {
     std::string Input; // empty: standard input
@@ -95,7 +107,7 @@ struct TCommandLine {
 };
 
 int BadUsage(const std::string& Problem) {
-    return TCommandLineConventions::UsageError(ProgramName, QString::fromStdString(Problem));
+    return TCommandLineConventions::UsageError(ProgramName, Problem);
 }
 
 int Say(const std::string& Message, int Status) {
@@ -240,40 +252,30 @@ int ReadPort(const TCommandLine& Command, char* Argv0) {
 
 int main(int argc, char* argv[]) {
     TOutOfMemory::Install(ProgramName);
-    const option longOptions[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, OptVersion},
-        {"port", required_argument, nullptr, OptPort},
-        {"record", required_argument, nullptr, OptRecord},
-        {"changes", no_argument, nullptr, OptChanges},
-        {"csv", no_argument, nullptr, OptCsv},
-        {"silence", required_argument, nullptr, OptSilence},
-        {nullptr, 0, nullptr, 0},
-    };
-    char* const argv0 = argv[0];
-    // getopt_long names the program after argv[0] in its messages.
-    argv[0] = const_cast<char*>(ProgramName);
+    const TOptionParser::TResult given = Parser.Parse(argc, argv);
+    if (!given.Problem.empty()) {
+        return BadUsage(given.Problem);
+    }
     TCommandLine command;
-    int choice;
-    while ((choice = getopt_long(argc, argv, "h", longOptions, nullptr)) != -1) {
-        switch (choice) {
-        case 'h':
+    for (const TOptionParser::TGiven& option : given.Options) {
+        switch (option.Id) {
+        case OptHelp:
             std::fputs(Usage, stdout);
             return ExitOk;
         case OptVersion:
             TCommandLineConventions::PrintVersion(ProgramName);
             return ExitOk;
         case OptPort:
-            if (*optarg == '\0') {
+            if (option.Value.empty()) {
                 return BadUsage("--port needs a device");
             }
-            command.Port = optarg;
+            command.Port = option.Value;
             break;
         case OptRecord:
-            if (*optarg == '\0' || std::strcmp(optarg, "-") == 0) {
+            if (option.Value.empty() || option.Value == "-") {
                 return BadUsage("--record needs a file (standard output carries the frames)");
             }
-            command.Record = optarg;
+            command.Record = option.Value;
             break;
         case OptChanges:
             command.Changes = true;
@@ -281,21 +283,20 @@ int main(int argc, char* argv[]) {
         case OptCsv:
             command.Csv = true;
             break;
-        case OptSilence:
-            command.Silence = ParseSeconds(optarg);
+        default: // OptSilence
+            command.Silence = ParseSeconds(option.Value.c_str());
             if (!command.Silence) {
-                return BadUsage(std::string("invalid --silence '") + optarg +
-                                "': give seconds above 0, at most 86400");
+                return BadUsage("invalid --silence " + TQuotedText::Of(option.Value) +
+                                ": give seconds above 0, at most 86400");
             }
             break;
-        default: // getopt_long has said what is wrong
-            return TCommandLineConventions::TryHelp(ProgramName);
         }
     }
-    if (argc - optind > 1) {
+    const std::vector<std::string>& operands = given.Operands;
+    if (operands.size() > 1) {
         return BadUsage("more than one input file");
     }
-    if (!command.Port.empty() && argc - optind == 1) {
+    if (!command.Port.empty() && operands.size() == 1) {
         return BadUsage("--port reads the port; it takes no input file");
     }
     if (command.Changes && command.Csv) {
@@ -304,14 +305,14 @@ int main(int argc, char* argv[]) {
     if (command.Silence && (command.Port.empty() || !command.Changes)) {
         return BadUsage("--silence needs --port and --changes");
     }
-    if (argc - optind == 1 && *argv[optind] == '\0') {
+    if (operands.size() == 1 && operands.front().empty()) {
         return BadUsage("empty input file name");
     }
-    if (argc - optind == 1 && std::strcmp(argv[optind], "-") != 0) {
-        command.Input = argv[optind];
+    if (operands.size() == 1 && operands.front() != "-") {
+        command.Input = operands.front();
     }
     if (!command.Port.empty()) {
-        return ReadPort(command, argv0);
+        return ReadPort(command, argv[0]);
     }
     return DecodeInput(command);
 }

@@ -1,42 +1,56 @@
 #include "SimCommandLine.h"
 
-#include "CommandLineConventions.h"
+#include "OptionParser.h"
 #include "PanelClock.h"
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace {
+const char* const TSimCommandLine::Usage = R"(Usage: rxp4417-sim [OPTION]...
+Plays an RXP4417 alarm panel on a serial line: sends the panel's 80-byte status
+frames, by default on a new pseudo-terminal whose path is printed on standard
+output, until interrupted (Ctrl+C).
 
-const char* const Description =
-    "Plays an RXP4417 alarm panel on a serial line: sends the panel's 80-byte status\n"
-    "frames, by default on a new pseudo-terminal whose path is printed on standard\n"
-    "output, until interrupted (Ctrl+C).";
+By default the panel plays a demonstration: modem start-up, then a minute of
+events over and over (zone alarm, short and open line, bypass, troubles, SMS,
+voice call, GPRS, groups armed and disarmed, a Cyrillic balance), the clock
+advancing one second per frame. With --scenario FILE it plays a scenario: one
+JSON object a line naming the fields that change, such as
+  {"delay_ms": 1000, "zone_alarm": [3], "troubles": [0, 8], "balance": "5р"}
+Fields not named keep their values; every field is in tools/sim/README.md. With
+--replay FILE it sends a capture: a timed capture keeps its recorded spacing,
+any other file is raw bytes sent as fast as the line carries them.
 
-const char* const Details = R"(
-What is sent:
-  By default, a demonstration: modem start-up, then a minute of events over and
-  over (zone alarm, short and open line, bypass, troubles, SMS, voice call,
-  GPRS, groups armed and disarmed, a Cyrillic balance), the clock advancing one
-  second per frame.
-  With --scenario FILE, a scenario: one JSON object a line naming the fields
-  that change, such as
-    {"delay_ms": 1000, "zone_alarm": [3], "troubles": [0, 8], "balance": "5р"}
-  Fields not named keep their values; every field is in tools/sim/README.md.
-  With --replay FILE, a capture: a timed capture keeps its recorded spacing, any
-  other file is raw bytes sent as fast as the line carries them.
-
-Faults (--seed N makes them, and the demonstration's readings, repeat exactly):
-  --corrupt RATE  share of frames (0..1) sent with one bit flipped, so their
-                  checksum fails
-  --garbage RATE  chance (0..1), before each frame, of a burst of 1..16 noise
-                  bytes; one noise byte in 8 is the sync byte 0x49, so the
-                  receiver also has to recover from false frame starts
-  --split         every frame written in 2..4 pieces with pauses of up to 5 ms
+Options:
+  --link PATH        also make PATH a symbolic link to the pseudo-terminal;
+                     removed at exit
+  --wait-reader      start sending once a program opens the pseudo-terminal
+                     (until then nothing is sent; without this option frames
+                     nobody reads are dropped)
+  --port DEVICE      send on this serial device instead (19200 8N1, no flow
+                     control)
+  --output FILE      write the byte stream to FILE (- for standard output) at
+                     once, without waiting
+  --timed            with --output: write a timed capture, each piece stamped
+                     with the time it would have been sent
+  --scenario FILE    play this scenario file
+  --replay FILE      send this capture again
+  --loop             start the scenario file or the capture over when it ends
+  --start TIME       the panel clock at the first frame: YYYY-MM-DDTHH:MM:SS,
+                     or now (default 2024-01-01T12:00:00)
+  --interval MS      milliseconds between frames (default 1000)
+  --count N          stop after N frames
+  --corrupt RATE     the share of frames (0..1) sent with one bit flipped, so
+                     that their checksum fails
+  --garbage RATE     the chance (0..1), before each frame, of a burst of 1..16
+                     noise bytes; one noise byte in 8 is the sync byte 0x49, so
+                     the receiver also has to recover from false frame starts
+  --split            write every frame in 2..4 pieces with pauses of up to 5 ms
+  --seed N           the seed of every random choice, so that the faults and
+                     the demonstration's readings repeat exactly
+  -h, --help         print this help and exit
+      --version      print the version and exit
 
 Frames are never sent closer together than the 41.67 ms an 80-byte frame takes
 at 19200 bit/s. Exit status: 0 when done or interrupted, 1 when sending fails
@@ -44,184 +58,173 @@ or the capture replayed is damaged (sent as far as it can be read), 2 for a bad
 command line, a bad file or a device that cannot be opened.
 )";
 
-bool ReadRate(const QString& Text, double& Rate) {
+namespace {
+
+enum TOption {
+    OptHelp,
+    OptVersion,
+    OptLink,
+    OptWaitReader,
+    OptPort,
+    OptOutput,
+    OptTimed,
+    OptScenario,
+    OptReplay,
+    OptLoop,
+    OptStart,
+    OptInterval,
+    OptCount,
+    OptCorrupt,
+    OptGarbage,
+    OptSplit,
+    OptSeed,
+};
+
+const TOptionParser Parser({
+    {.Id = OptHelp, .Long = "help", .Short = 'h', .StopsReading = true},
+    {.Id = OptVersion, .Long = "version", .StopsReading = true},
+    {.Id = OptLink, .Long = "link", .TakesValue = true},
+    {.Id = OptWaitReader, .Long = "wait-reader"},
+    {.Id = OptPort, .Long = "port", .TakesValue = true},
+    {.Id = OptOutput, .Long = "output", .TakesValue = true},
+    {.Id = OptTimed, .Long = "timed"},
+    {.Id = OptScenario, .Long = "scenario", .TakesValue = true},
+    {.Id = OptReplay, .Long = "replay", .TakesValue = true},
+    {.Id = OptLoop, .Long = "loop"},
+    {.Id = OptStart, .Long = "start", .TakesValue = true},
+    {.Id = OptInterval, .Long = "interval", .TakesValue = true},
+    {.Id = OptCount, .Long = "count", .TakesValue = true},
+    {.Id = OptCorrupt, .Long = "corrupt", .TakesValue = true},
+    {.Id = OptGarbage, .Long = "garbage", .TakesValue = true},
+    {.Id = OptSplit, .Long = "split"},
+    {.Id = OptSeed, .Long = "seed", .TakesValue = true},
+});
+
+// The value as the system's locale gives it, as every path of the simulator is read.
+QString Text(const std::string& Value) {
+    return QString::fromLocal8Bit(Value);
+}
+
+bool ReadRate(const std::string& Value, double& Rate) {
     bool ok = false;
-    Rate = Text.toDouble(&ok);
+    Rate = Text(Value).toDouble(&ok);
     return ok && Rate >= 0 && Rate <= 1;
 }
 
 } // namespace
 
-TSimCommandLine::TResult TSimCommandLine::Parse(const QStringList& Arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption link(QStringLiteral("link"),
-                                  QStringLiteral("Also make PATH a symbolic link to the "
-                                                 "pseudo-terminal; removed at exit."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption waitReader(
-        QStringLiteral("wait-reader"),
-        QStringLiteral("Start sending once a program opens the pseudo-terminal (until then "
-                       "nothing is sent; without this option frames nobody reads are dropped)."));
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QStringLiteral("Send on this serial device instead (19200 8N1, no flow control)."),
-        QStringLiteral("DEVICE"));
-    const QCommandLineOption output(
-        QStringLiteral("output"),
-        QStringLiteral("Write the byte stream to FILE (- for standard output) at once, without "
-                       "waiting."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption timed(
-        QStringLiteral("timed"),
-        QStringLiteral("With --output: write a timed capture, each piece stamped with the time "
-                       "it would have been sent."));
-    const QCommandLineOption scenario(QStringLiteral("scenario"),
-                                      QStringLiteral("Play this scenario file."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption replay(QStringLiteral("replay"),
-                                    QStringLiteral("Send this capture again."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption loop(
-        QStringLiteral("loop"),
-        QStringLiteral("Start the scenario file or the capture over when it ends."));
-    const QCommandLineOption start(
-        QStringLiteral("start"),
-        QStringLiteral("Panel clock at the first frame: YYYY-MM-DDTHH:MM:SS, or now "
-                       "(default 2024-01-01T12:00:00)."),
-        QStringLiteral("TIME"));
-    const QCommandLineOption interval(QStringLiteral("interval"),
-                                      QStringLiteral("Milliseconds between frames (default 1000)."),
-                                      QStringLiteral("MS"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Stop after N frames."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption corrupt(QStringLiteral("corrupt"),
-                                     QStringLiteral("Share of frames with a wrong checksum."),
-                                     QStringLiteral("RATE"));
-    const QCommandLineOption garbage(QStringLiteral("garbage"),
-                                     QStringLiteral("Chance of noise before each frame."),
-                                     QStringLiteral("RATE"));
-    const QCommandLineOption split(QStringLiteral("split"),
-                                   QStringLiteral("Write frames in random pieces."));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed for every random choice."),
-                                  QStringLiteral("N"));
-    parser.addOptions({help, version, link, waitReader, port, output, timed, scenario, replay, loop,
-                       start, interval, count, corrupt, garbage, split, seed});
-    FUsage = TCommandLineConventions::HelpText(parser, ProgramName) + QString::fromUtf8(Details);
-
-    const auto fail = [this](const QString& Message) {
-        FError = Message;
+TSimCommandLine::TResult TSimCommandLine::Parse(int Argc, const char* const* Argv) {
+    const TOptionParser::TResult given = Parser.Parse(Argc, Argv);
+    const auto fail = [this](std::string Message) {
+        FError = std::move(Message);
         return TResult::Error;
     };
-    if (!parser.parse(Arguments)) {
-        return fail(parser.errorText());
+    if (!given.Problem.empty()) {
+        return fail(given.Problem);
     }
-    if (parser.isSet(help)) {
+    if (given.Has(OptHelp)) {
         return TResult::Help;
     }
-    if (parser.isSet(version)) {
+    if (given.Has(OptVersion)) {
         return TResult::Version;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return fail(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+    if (!given.Operands.empty()) {
+        return fail("unexpected argument: " + given.Operands.front());
     }
+    // The value given last, as the system's locale gives it; empty when not given.
+    const auto value = [&given](int Id) {
+        const std::string* last = given.Last(Id);
+        return last == nullptr ? QString() : Text(*last);
+    };
+    const auto raw = [&given](int Id) {
+        const std::string* last = given.Last(Id);
+        return last == nullptr ? std::string() : *last;
+    };
 
     TSimOptions& o = FOptions;
-    if (parser.isSet(port) && parser.isSet(output)) {
-        return fail(QStringLiteral("--port and --output exclude each other"));
+    if (given.Has(OptPort) && given.Has(OptOutput)) {
+        return fail("--port and --output exclude each other");
     }
-    if (parser.isSet(port)) {
+    if (given.Has(OptPort)) {
         o.Output = TSimOptions::TOutput::SerialPort;
-        o.Device = parser.value(port);
-    } else if (parser.isSet(output)) {
+        o.Device = value(OptPort);
+    } else if (given.Has(OptOutput)) {
         o.Output = TSimOptions::TOutput::File;
-        o.OutputPath = parser.value(output);
+        o.OutputPath = value(OptOutput);
     }
     const bool pty = o.Output == TSimOptions::TOutput::PseudoTerminal;
-    if (parser.isSet(link) && !pty) {
-        return fail(
-            QStringLiteral("--link is for the pseudo-terminal, not with --port or --output"));
+    if (given.Has(OptLink) && !pty) {
+        return fail("--link is for the pseudo-terminal, not with --port or --output");
     }
-    if (parser.isSet(waitReader) && !pty) {
-        return fail(QStringLiteral(
-            "--wait-reader is for the pseudo-terminal, not with --port or --output"));
+    if (given.Has(OptWaitReader) && !pty) {
+        return fail("--wait-reader is for the pseudo-terminal, not with --port or --output");
     }
-    if (parser.isSet(timed) && o.Output != TSimOptions::TOutput::File) {
-        return fail(QStringLiteral("--timed goes with --output"));
+    if (given.Has(OptTimed) && o.Output != TSimOptions::TOutput::File) {
+        return fail("--timed goes with --output");
     }
-    o.Link = parser.value(link);
-    o.WaitReader = parser.isSet(waitReader);
-    o.Timed = parser.isSet(timed);
+    o.Link = value(OptLink);
+    o.WaitReader = given.Has(OptWaitReader);
+    o.Timed = given.Has(OptTimed);
 
-    if (parser.isSet(scenario) && parser.isSet(replay)) {
-        return fail(QStringLiteral("--scenario and --replay exclude each other"));
+    if (given.Has(OptScenario) && given.Has(OptReplay)) {
+        return fail("--scenario and --replay exclude each other");
     }
-    o.ScenarioPath = parser.value(scenario);
-    o.ReplayPath = parser.value(replay);
-    if (parser.isSet(replay)) {
-        for (const QCommandLineOption* frameOption :
-             {&start, &interval, &count, &corrupt, &garbage, &split, &seed}) {
-            if (parser.isSet(*frameOption)) {
-                return fail(QStringLiteral("--") + frameOption->names().constFirst() +
-                            QStringLiteral(" does not apply to --replay"));
+    o.ScenarioPath = value(OptScenario);
+    o.ReplayPath = value(OptReplay);
+    if (given.Has(OptReplay)) {
+        for (const char* frameOption :
+             {"start", "interval", "count", "corrupt", "garbage", "split", "seed"}) {
+            if (given.Has(Parser.FindLong(frameOption)->Id)) {
+                return fail(std::string("--") + frameOption + " does not apply to --replay");
             }
         }
     }
-    if (parser.isSet(loop) && !parser.isSet(scenario) && !parser.isSet(replay)) {
-        return fail(QStringLiteral(
-            "--loop goes with --scenario or --replay (the demonstration runs until stopped)"));
+    if (given.Has(OptLoop) && !given.Has(OptScenario) && !given.Has(OptReplay)) {
+        return fail("--loop goes with --scenario or --replay (the demonstration runs until "
+                    "stopped)");
     }
-    o.Loop = parser.isSet(loop);
+    o.Loop = given.Has(OptLoop);
 
     const auto startTime = TPanelClock::Parse(
-        parser.isSet(start) ? parser.value(start) : QStringLiteral("2024-01-01T12:00:00"));
+        given.Has(OptStart) ? value(OptStart) : QStringLiteral("2024-01-01T12:00:00"));
     if (!startTime) {
-        return fail(QStringLiteral("--start: expected YYYY-MM-DDTHH:MM:SS in the years %1..%2, "
-                                   "or now, not \"%3\"")
-                        .arg(TPanelClock::FIRST_YEAR)
-                        .arg(TPanelClock::LAST_YEAR)
-                        .arg(parser.value(start)));
+        return fail("--start: expected YYYY-MM-DDTHH:MM:SS in the years " +
+                    std::to_string(TPanelClock::FIRST_YEAR) + ".." +
+                    std::to_string(TPanelClock::LAST_YEAR) + ", or now, not \"" + raw(OptStart) +
+                    "\"");
     }
     o.Start = *startTime;
 
     bool ok = true;
-    if (parser.isSet(interval)) {
-        o.IntervalMs = parser.value(interval).toDouble(&ok);
+    if (given.Has(OptInterval)) {
+        o.IntervalMs = value(OptInterval).toDouble(&ok);
         if (!ok || !std::isfinite(o.IntervalMs) || o.IntervalMs < 0 || o.IntervalMs > 86'400'000) {
-            return fail(QStringLiteral("--interval: expected milliseconds 0..86400000, not \"%1\"")
-                            .arg(parser.value(interval)));
+            return fail("--interval: expected milliseconds 0..86400000, not \"" + raw(OptInterval) +
+                        "\"");
         }
     }
-    if (parser.isSet(count)) {
-        o.Count = parser.value(count).toLongLong(&ok);
+    if (given.Has(OptCount)) {
+        o.Count = value(OptCount).toLongLong(&ok);
         if (!ok || o.Count < 1) {
-            return fail(QStringLiteral("--count: expected a number of frames 1..%1, not \"%2\"")
-                            .arg(std::numeric_limits<std::int64_t>::max())
-                            .arg(parser.value(count)));
+            return fail("--count: expected a number of frames 1.." +
+                        std::to_string(std::numeric_limits<std::int64_t>::max()) + ", not \"" +
+                        raw(OptCount) + "\"");
         }
     }
-    if (parser.isSet(corrupt) && !ReadRate(parser.value(corrupt), o.CorruptRate)) {
-        return fail(QStringLiteral("--corrupt: expected a rate 0..1, not \"%1\"")
-                        .arg(parser.value(corrupt)));
+    if (given.Has(OptCorrupt) && !ReadRate(raw(OptCorrupt), o.CorruptRate)) {
+        return fail("--corrupt: expected a rate 0..1, not \"" + raw(OptCorrupt) + "\"");
     }
-    if (parser.isSet(garbage) && !ReadRate(parser.value(garbage), o.GarbageRate)) {
-        return fail(QStringLiteral("--garbage: expected a rate 0..1, not \"%1\"")
-                        .arg(parser.value(garbage)));
+    if (given.Has(OptGarbage) && !ReadRate(raw(OptGarbage), o.GarbageRate)) {
+        return fail("--garbage: expected a rate 0..1, not \"" + raw(OptGarbage) + "\"");
     }
-    o.Split = parser.isSet(split);
-    if (parser.isSet(seed)) {
-        const std::uint64_t value = parser.value(seed).toULongLong(&ok);
+    o.Split = given.Has(OptSplit);
+    if (given.Has(OptSeed)) {
+        const std::uint64_t seed = value(OptSeed).toULongLong(&ok);
         if (!ok) {
-            return fail(QStringLiteral("--seed: expected a whole number 0..18446744073709551615, "
-                                       "not \"%1\"")
-                            .arg(parser.value(seed)));
+            return fail("--seed: expected a whole number 0..18446744073709551615, not \"" +
+                        raw(OptSeed) + "\"");
         }
-        o.Seed = value;
+        o.Seed = seed;
     }
     return TResult::Run;
 }

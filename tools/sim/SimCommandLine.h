@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // What the command line asks the simulator to do.
 struct TSimOptions {
@@ -35,20 +35,19 @@ struct TSimOptions {
 class TSimCommandLine {
 public:
     static constexpr const char* ProgramName = "rxp4417-sim";
+    // The help, the one text that says what the simulator takes (also the manual's source).
+    static const char* const Usage;
 
     enum class TResult { Run, Help, Version, Error };
 
-    // Arguments as QCoreApplication::arguments() gives them, program name first.
-    TResult Parse(const QStringList& Arguments);
+    // Arguments as main() has them, the program's name first.
+    TResult Parse(int Argc, const char* const* Argv);
 
     const TSimOptions& Options() const { return FOptions; }
     // What is wrong with the command line, for TResult::Error.
-    const QString& Error() const { return FError; }
-    // The usage text --help prints.
-    const QString& Usage() const { return FUsage; }
+    const std::string& Error() const { return FError; }
 
 private:
     TSimOptions FOptions;
-    QString FError;
-    QString FUsage;
+    std::string FError;
 };

@@ -13,13 +13,10 @@
 
 int main(int argc, char* argv[]) {
     TOutOfMemory::Install(TSimCommandLine::ProgramName);
-    // Qt's serial port needs an application object, though no event loop runs.
-    QCoreApplication application(argc, argv);
-
     TSimCommandLine commandLine;
-    switch (commandLine.Parse(QCoreApplication::arguments())) {
+    switch (commandLine.Parse(argc, argv)) {
     case TSimCommandLine::TResult::Help:
-        std::fputs(commandLine.Usage().toLocal8Bit().constData(), stdout);
+        std::fputs(TSimCommandLine::Usage, stdout);
         return 0;
     case TSimCommandLine::TResult::Version:
         TCommandLineConventions::PrintVersion(TSimCommandLine::ProgramName);
@@ -30,6 +27,11 @@ int main(int argc, char* argv[]) {
     case TSimCommandLine::TResult::Run:
         break;
     }
+    // Qt's serial port needs an application object, though no event loop runs; Qt sees no
+    // option of ours.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QCoreApplication application(qtArgc, qtArgv);
     TStopSignal::Install();
     TSimRun run(commandLine.Options(), [](const QString& Message) {
         std::fprintf(stderr, "%s: %s\n", TSimCommandLine::ProgramName,

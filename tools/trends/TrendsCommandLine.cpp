@@ -1,11 +1,12 @@
 #include "TrendsCommandLine.h"
 
+#include "OptionParser.h"
+#include "QuotedText.h"
 #include "WallTime.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <getopt.h>
+#include <vector>
 
 const char* const TTrendsCommandLine::USAGE =
     "Usage: rxp4417-trends [OPTION]... [FILE]\n"
@@ -50,7 +51,18 @@ const char* const TTrendsCommandLine::USAGE =
 
 namespace {
 
-enum TOption { OptPort = 256, OptPng, OptSvg, OptSize, OptFrom, OptTo, OptVersion };
+enum TOption { OptHelp, OptVersion, OptPort, OptPng, OptSvg, OptSize, OptFrom, OptTo };
+
+const TOptionParser Parser({
+    {.Id = OptHelp, .Long = "help", .Short = 'h', .StopsReading = true},
+    {.Id = OptVersion, .Long = "version", .StopsReading = true},
+    {.Id = OptPort, .Long = "port", .TakesValue = true},
+    {.Id = OptPng, .Long = "png", .TakesValue = true},
+    {.Id = OptSvg, .Long = "svg", .TakesValue = true},
+    {.Id = OptSize, .Long = "size", .TakesValue = true},
+    {.Id = OptFrom, .Long = "from", .TakesValue = true},
+    {.Id = OptTo, .Long = "to", .TakesValue = true},
+});
 
 constexpr int MinSide = 200;
 constexpr int MaxSide = 16384;
@@ -81,82 +93,65 @@ TTrendsCommandLine Failed(TTrendsCommandLine Command, std::string Problem) {
 
 } // namespace
 
-TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, char** Argv) {
-    const option longOptions[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, OptVersion},
-        {"port", required_argument, nullptr, OptPort},
-        {"png", required_argument, nullptr, OptPng},
-        {"svg", required_argument, nullptr, OptSvg},
-        {"size", required_argument, nullptr, OptSize},
-        {"from", required_argument, nullptr, OptFrom},
-        {"to", required_argument, nullptr, OptTo},
-        {nullptr, 0, nullptr, 0},
-    };
+TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, const char* const* Argv) {
+    const TOptionParser::TResult given = Parser.Parse(Argc, Argv);
     TTrendsCommandLine command;
-    // getopt_long names the program after argv[0] in its messages; argv[0] is given back.
-    struct TNamed {
-        char** Argv;
-        char* Given = Argv[0];
-        ~TNamed() { Argv[0] = Given; }
-    } named{Argv};
-    Argv[0] = const_cast<char*>(PROGRAM);
-    optind = 0;
-    int choice;
-    while ((choice = getopt_long(Argc, Argv, "h", longOptions, nullptr)) != -1) {
-        switch (choice) {
-        case 'h':
+    if (!given.Problem.empty()) {
+        return Failed(command, given.Problem);
+    }
+    for (const TOptionParser::TGiven& option : given.Options) {
+        switch (option.Id) {
+        case OptHelp:
             command.Action = TAction::Help;
             return command;
         case OptVersion:
             command.Action = TAction::Version;
             return command;
         case OptPort:
-            if (*optarg == '\0') {
+            if (option.Value.empty()) {
                 return Failed(command, "--port needs a device");
             }
-            command.Port = optarg;
+            command.Port = option.Value;
             break;
         case OptPng:
         case OptSvg:
-            if (*optarg == '\0') {
-                return Failed(command,
-                              std::string(choice == OptPng ? "--png" : "--svg") + " needs a file");
+            if (option.Value.empty()) {
+                return Failed(command, std::string(option.Id == OptPng ? "--png" : "--svg") +
+                                           " needs a file");
             }
-            (choice == OptPng ? command.Png : command.Svg) = optarg;
+            (option.Id == OptPng ? command.Png : command.Svg) = option.Value;
             break;
         case OptSize:
-            if (!ParseSize(optarg, command.Width, command.Height)) {
-                return Failed(command, std::string("invalid --size '") + optarg +
-                                           "': give WIDTHxHEIGHT in pixels, each 200..16384");
+            if (!ParseSize(option.Value.c_str(), command.Width, command.Height)) {
+                return Failed(command, "invalid --size " + TQuotedText::Of(option.Value) +
+                                           ": give WIDTHxHEIGHT in pixels, each 200..16384");
             }
             break;
-        case OptFrom:
-        case OptTo:
-            if (!TWallTime::Parse(optarg, 0)) {
+        default: // OptFrom, OptTo
+            if (!TWallTime::Parse(option.Value, 0)) {
                 return Failed(command, std::string("invalid ") +
-                                           (choice == OptFrom ? "--from" : "--to") + " '" + optarg +
-                                           "': give YYYY-MM-DDTHH:MM[:SS] or HH:MM[:SS]");
+                                           (option.Id == OptFrom ? "--from" : "--to") + " " +
+                                           TQuotedText::Of(option.Value) +
+                                           ": give YYYY-MM-DDTHH:MM[:SS] or HH:MM[:SS]");
             }
-            (choice == OptFrom ? command.From : command.To) = optarg;
+            (option.Id == OptFrom ? command.From : command.To) = option.Value;
             break;
-        default: // getopt_long has said what is wrong
-            return Failed(command, {});
         }
     }
-    if (Argc - optind > 1) {
+    const std::vector<std::string>& operands = given.Operands;
+    if (operands.size() > 1) {
         return Failed(command, "more than one input file");
     }
-    if (!command.Port.empty() && Argc - optind == 1) {
+    if (!command.Port.empty() && operands.size() == 1) {
         return Failed(command, "--port reads the port; it takes no input file");
     }
     if (!command.Port.empty() && command.Exports()) {
         return Failed(command, "--png and --svg draw a capture, not a live port");
     }
-    if (Argc - optind == 1 && std::strcmp(Argv[optind], "-") == 0) {
+    if (operands.size() == 1 && operands.front() == "-") {
         command.StandardInput = true;
-    } else if (Argc - optind == 1) {
-        command.Input = Argv[optind];
+    } else if (operands.size() == 1) {
+        command.Input = operands.front();
         if (command.Input.empty()) {
             return Failed(command, "the input file name is empty");
         }

@@ -12,8 +12,7 @@ struct TTrendsCommandLine {
     enum class TAction { Run, Help, Version, Fail };
 
     TAction Action = TAction::Run;
-    // TAction::Fail: what is wrong with the arguments, one line; empty when getopt has
-    // already said it.
+    // TAction::Fail: what is wrong with the arguments, one line.
     std::string Problem;
 
     std::string Input;          // empty: none named
@@ -28,5 +27,5 @@ struct TTrendsCommandLine {
 
     bool Exports() const { return !Png.empty() || !Svg.empty(); }
 
-    static TTrendsCommandLine Parse(int Argc, char** Argv);
+    static TTrendsCommandLine Parse(int Argc, const char* const* Argv);
 };

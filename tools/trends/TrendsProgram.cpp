@@ -176,7 +176,7 @@ int TTrendsProgram::Run(const TTrendsCommandLine& Command) {
     TSpan span;
     if (!AskedSpan(Command, recording->Store(), span)) {
         return TCommandLineConventions::UsageError(TTrendsCommandLine::PROGRAM,
-                                                   QStringLiteral("--from must come before --to"));
+                                                   "--from must come before --to");
     }
     if (Command.Exports()) {
         return DrawImages(Command, *recording, span);

@@ -21,11 +21,7 @@ int main(int argc, char* argv[]) {
         TCommandLineConventions::PrintVersion(TTrendsCommandLine::PROGRAM);
         return TTrendsProgram::ExitOk;
     case TTrendsCommandLine::TAction::Fail:
-        if (command.Problem.empty()) { // getopt has said what is wrong
-            return TCommandLineConventions::TryHelp(TTrendsCommandLine::PROGRAM);
-        }
-        return TCommandLineConventions::UsageError(TTrendsCommandLine::PROGRAM,
-                                                   QString::fromStdString(command.Problem));
+        return TCommandLineConventions::UsageError(TTrendsCommandLine::PROGRAM, command.Problem);
     case TTrendsCommandLine::TAction::Run:
         break;
     }
