@@ -407,28 +407,29 @@ std::vector<std::string> TimelineLines(const std::string& Output) {
 }
 
 std::vector<std::string> EveningTimeline(bool Timed) {
-    const auto at = [Timed](const char* Seconds) {
-        return Timed ? std::string(R"("capture_s":)") + Seconds + "," : std::string();
+    // A line's opening brace, and its seconds into the capture when it is a timed one.
+    const auto open = [Timed](const char* Seconds) {
+        std::string text = "{";
+        if (Timed) {
+            text.append(R"("capture_s":)").append(Seconds).append(",");
+        }
+        return text;
     };
     std::vector<std::string> lines = {
-        "{" + at("0.25") +
-            R"("time":"08:30:01 15/03/2024","changes":[)"
-            R"({"item":"zone 3 alarm","old":"","new":"Тревога"},)"
-            R"({"item":"time_to_end","old":"","new":"30"},)"
-            R"({"item":"activity","old":"","new":"Отправка СМС пользователю [1]"}]})",
-        "{" + at("0.5") +
-            R"("time":"08:30:02 15/03/2024","changes":[)"
-            R"({"item":"time_to_end","old":"30","new":"29"}]})",
+        open("0.25") + R"("time":"08:30:01 15/03/2024","changes":[)"
+                       R"({"item":"zone 3 alarm","old":"","new":"Тревога"},)"
+                       R"({"item":"time_to_end","old":"","new":"30"},)"
+                       R"({"item":"activity","old":"","new":"Отправка СМС пользователю [1]"}]})",
+        open("0.5") + R"("time":"08:30:02 15/03/2024","changes":[)"
+                      R"({"item":"time_to_end","old":"30","new":"29"}]})",
         R"({"event":"link","crc_errors":0,"resyncs":0,"skipped":5})",
-        "{" + at("0.75") +
-            R"("time":"08:30:03 15/03/2024","changes":[)"
-            R"({"item":"zone 3 alarm","old":"Тревога","new":""},)"
-            R"({"item":"trouble: Нет сети 220В","old":"0","new":"1"},)"
-            R"({"item":"time_to_end","old":"29","new":""},)"
-            R"({"item":"activity","old":"Отправка СМС пользователю [1]","new":""}]})",
-        "{" + at("1.5") +
-            R"("time":"08:30:06 15/03/2024","changes":[)"
-            R"({"item":"group1","old":"Поставлена под охрану","new":"Снята с охраны"}]})",
+        open("0.75") + R"("time":"08:30:03 15/03/2024","changes":[)"
+                       R"({"item":"zone 3 alarm","old":"Тревога","new":""},)"
+                       R"({"item":"trouble: Нет сети 220В","old":"0","new":"1"},)"
+                       R"({"item":"time_to_end","old":"29","new":""},)"
+                       R"({"item":"activity","old":"Отправка СМС пользователю [1]","new":""}]})",
+        open("1.5") + R"("time":"08:30:06 15/03/2024","changes":[)"
+                      R"({"item":"group1","old":"Поставлена под охрану","new":"Снята с охраны"}]})",
     };
     if (Timed) {
         lines.erase(lines.begin() + 2); // no noise in the simulator's own stream
@@ -465,7 +466,7 @@ TEST(DecodeTool, TheTimelineOfAScriptedScenario) {
         ASSERT_FALSE(lines.empty());
         // The whole state first: every item from "".
         const std::string state = lines.front();
-        EXPECT_TRUE(state.starts_with("{" + std::string(timed ? R"("capture_s":0,)" : "") +
+        EXPECT_TRUE(state.starts_with(std::string(timed ? R"({"capture_s":0,)" : "{") +
                                       R"("time":"08:30:00 15/03/2024","changes":[)"
                                       R"({"item":"zone 1 state","old":"","new":"Норма"},)"))
             << state;
