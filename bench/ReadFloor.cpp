@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
             break;
         }
         for (std::size_t at = 0; at + Frame <= static_cast<std::size_t>(count); at += Frame) {
-            if (Crc8(block.data() + at, TFrameAssembler::CHECKSUM_LENGTH) != block[at + Frame - 1]) {
+            if (Crc8(block.data() + at, TFrameAssembler::CHECKSUM_LENGTH) !=
+                block[at + Frame - 1]) {
                 continue;
             }
             ++matched;

@@ -107,8 +107,8 @@ void RunUntil(QApplication& Application, Clock::time_point Until) {
 }
 
 double At(const std::vector<double>& Sorted, double Fraction) {
-    return Sorted[std::min(Sorted.size() - 1,
-                           static_cast<std::size_t>(Fraction * static_cast<double>(Sorted.size())))];
+    return Sorted[std::min(Sorted.size() - 1, static_cast<std::size_t>(
+                                                  Fraction * static_cast<double>(Sorted.size())))];
 }
 
 } // namespace
@@ -185,8 +185,8 @@ int main(int argc, char* argv[]) {
     std::sort(sorted.begin(), sorted.end());
     const auto late = std::count_if(sorted.begin(), sorted.end(),
                                     [](double Latency) { return Latency > LateMs; });
-    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f p99.9=%.3f max=%.3f over_5ms=%ld\n",
-                frames, At(sorted, 0.50), At(sorted, 0.99), At(sorted, 0.999), sorted.back(),
+    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f p99.9=%.3f max=%.3f over_5ms=%ld\n", frames,
+                At(sorted, 0.50), At(sorted, 0.99), At(sorted, 0.999), sorted.back(),
                 static_cast<long>(late));
     std::sort(latencies.begin(), latencies.end(), std::greater<>());
     std::printf("slowest frames (ms@frame):");
@@ -200,8 +200,8 @@ int main(int argc, char* argv[]) {
     RunUntil(application, Clock::now() + std::chrono::seconds(idleSeconds));
     const TUsage idleAfter = Usage();
     std::printf("idle_s=%d cpu_s=%.4f wakeups=%ld (the 1 s timer alone gives %d)\n", idleSeconds,
-                idleAfter.CpuSeconds - idleBefore.CpuSeconds, idleAfter.Wakeups - idleBefore.Wakeups,
-                idleSeconds);
+                idleAfter.CpuSeconds - idleBefore.CpuSeconds,
+                idleAfter.Wakeups - idleBefore.Wakeups, idleSeconds);
 
     form.btnConnectClick(form.btnConnect);
     ::close(master);

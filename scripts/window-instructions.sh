@@ -7,7 +7,8 @@
 #
 # Usage: scripts/window-instructions.sh [SCENARIO [SECONDS]]
 #   (default bench/varied-values.jsonl, 20 s; BUILD_DIR=build). Prints
-#   "frames=N instructions=M per_frame=P". Needs valgrind, Xvfb, xwd, xdotool and
+#   "frames=N instructions=M per_frame=P"; PROFILE=FILE keeps callgrind's profile there,
+#   for callgrind_annotate. Needs valgrind, Xvfb, xwd, xdotool and
 #   ImageMagick (apt-get install valgrind xvfb x11-apps xdotool imagemagick).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,3 +54,4 @@ cat "$scratch"/callgrind.out* | awk '
     /^cfn=/ { frame = ($0 ~ /TForm1::ProcessPacket\(\)/) }
     /^calls=/ { if (frame) { split($1, c, "="); frames += c[2] }; frame = 0 }
     END { printf "frames=%d instructions=%d per_frame=%d\n", frames, total, frames ? total / frames : 0 }'
+if [ -n "${PROFILE:-}" ]; then cp "$scratch/callgrind.out" "$PROFILE"; fi
