@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GroupBox.h"
+#include "OwnPanel.h"
 #include "StatePictures.h"
 
 #include <QImage>
@@ -26,13 +27,13 @@ class QStyleOption;
 // is copied whole from a picture of itself (the values of a panel come and go among a
 // few): the text is not measured and drawn again either. The picture is made the second
 // time a text is shown, so that a text shown once only costs nothing more.
-class TValueEdit : public QLineEdit {
+class TValueEdit : public QLineEdit, public TOwnPanel {
 public:
     explicit TValueEdit(QWidget* Parent = nullptr);
 
-    // Draws the panel as Style would for Option (TPanelStyle calls it with the style it
-    // draws the rest of the box with).
-    void DrawPanel(const QStyle& Style, const QStyleOption& Option, QPainter& Painter) const;
+    // From the picture of the panel in Option's state, drawn by Style the first time.
+    void DrawPanel(const QStyle& Style, const QStyleOption& Option,
+                   QPainter& Painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
