@@ -13,6 +13,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "ComPort.h"
 #include "MainForm.h"
 #include "MessageBox.h"
 #include "SettingsPath.h"
@@ -45,8 +46,25 @@ constexpr int WorstShown = 10;
 
 struct TUsage {
     double CpuSeconds;
-    long Wakeups; // voluntary context switches: each is one sleep ended by an event
+    long Wakeups;     // voluntary context switches: each is one sleep ended by an event
+    long Preemptions; // involuntary ones: the core was given to another program
+    long PageFaults;  // minor faults: memory touched for the first time, or again after
+                      // the allocator gave it back
 };
+
+// Nanoseconds this thread has waited to run, ready but with the core busy with others
+// (after a wake-up, too, which counts as no preemption).
+long long RunQueueWaitNs() {
+    long long running = 0;
+    long long waiting = 0;
+    if (std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(stat, "%lld %lld", &running, &waiting) != 2) {
+            waiting = 0;
+        }
+        std::fclose(stat);
+    }
+    return waiting;
+}
 
 TUsage Usage() {
     rusage usage{};
@@ -54,8 +72,24 @@ TUsage Usage() {
     const auto seconds = [](const timeval& Time) {
         return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_usec) / 1e6;
     };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw,
+            usage.ru_minflt};
 }
+
+// One frame's time to the screen, and what happened to the program meanwhile.
+struct TFrameTime {
+    double Ms;
+    int Frame;
+    long Preemptions;
+    long PageFaults;
+    double WaitedMs;
+    // Until the window was handed the frame's bytes (the line's delivery), and until it had
+    // written the frame's texts.
+    double DeliveredMs;
+    double DecodedMs;
+
+    bool operator>(const TFrameTime& Other) const { return Ms > Other.Ms; }
+};
 
 // The window, telling when it has painted and flushed what it had to: each such pass
 // is one update request handled, after the frames counted at its start were decoded.
@@ -156,9 +190,17 @@ int main(int argc, char* argv[]) {
     application.CreateForm(form);
     form.show();
     form.btnConnectClick(form.btnConnect);
+    // When the window is handed bytes, and when it has written their frame's texts.
+    Clock::time_point delivered;
+    Clock::time_point decoded;
+    form.FComPort->OnRxChar = [&form, &delivered, &decoded](QObject* Sender, int Count) {
+        delivered = Clock::now();
+        form.ComPortRxChar(Sender, Count);
+        decoded = Clock::now();
+    };
     RunUntil(application, Clock::now() + std::chrono::milliseconds(500));
 
-    std::vector<std::pair<double, int>> latencies;
+    std::vector<TFrameTime> latencies;
     latencies.reserve(static_cast<std::size_t>(frames));
     const std::uint64_t before = form.Assembler().PacketCount();
     Clock::time_point next = Clock::now();
@@ -169,30 +211,47 @@ int main(int argc, char* argv[]) {
             std::perror("write");
             return 1;
         }
+        const TUsage usage = Usage();
+        const long long waited = RunQueueWaitNs();
         const auto written = Clock::now();
         const std::uint64_t expected = before + static_cast<std::uint64_t>(i) + 1;
         while (form.PaintedAfter < expected) {
             application.processEvents(QEventLoop::WaitForMoreEvents);
         }
-        latencies.emplace_back(
-            std::chrono::duration<double, std::milli>(form.PaintedAt - written).count(), i);
+        const TUsage shown = Usage();
+        const double waitedMs = static_cast<double>(RunQueueWaitNs() - waited) / 1e6;
+        const auto ms = [&](Clock::time_point At) {
+            return std::chrono::duration<double, std::milli>(At - written).count();
+        };
+        latencies.push_back({ms(form.PaintedAt), i, shown.Preemptions - usage.Preemptions,
+                             shown.PageFaults - usage.PageFaults, waitedMs, ms(delivered),
+                             ms(decoded)});
         next = std::max(next + interval, form.PaintedAt);
     }
     std::vector<double> sorted;
-    for (const auto& [latency, frame] : latencies) {
-        sorted.push_back(latency);
+    for (const TFrameTime& latency : latencies) {
+        sorted.push_back(latency.Ms);
     }
     std::sort(sorted.begin(), sorted.end());
     const auto late = std::count_if(sorted.begin(), sorted.end(),
                                     [](double Latency) { return Latency > LateMs; });
-    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f p99.9=%.3f max=%.3f over_5ms=%ld\n", frames,
-                At(sorted, 0.50), At(sorted, 0.99), At(sorted, 0.999), sorted.back(),
-                static_cast<long>(late));
+    // The same without the time the window waited for its core while other programs had it:
+    // what the window itself takes, however busy the machine.
+    double ownMax = 0;
+    for (const TFrameTime& latency : latencies) {
+        ownMax = std::max(ownMax, latency.Ms - latency.WaitedMs);
+    }
+    std::printf("frames=%d latency_ms p50=%.3f p99=%.3f p99.9=%.3f max=%.3f over_5ms=%ld "
+                "own_max=%.3f\n",
+                frames, At(sorted, 0.50), At(sorted, 0.99), At(sorted, 0.999), sorted.back(),
+                static_cast<long>(late), ownMax);
     std::sort(latencies.begin(), latencies.end(), std::greater<>());
-    std::printf("slowest frames (ms@frame):");
+    std::printf("slowest frames (ms@frame: ms until delivered and decoded; ms waited for the "
+                "core, preemptions, page faults):");
     for (int i = 0; i < std::min<int>(WorstShown, frames); ++i) {
-        std::printf(" %.2f@%d", latencies[static_cast<std::size_t>(i)].first,
-                    latencies[static_cast<std::size_t>(i)].second);
+        const TFrameTime& slow = latencies[static_cast<std::size_t>(i)];
+        std::printf(" %.2f@%d(%.2f,%.2f;%.2f,%ld,%ld)", slow.Ms, slow.Frame, slow.DeliveredMs,
+                    slow.DecodedMs, slow.WaitedMs, slow.Preemptions, slow.PageFaults);
     }
     std::printf("\n");
 
