@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -284,38 +285,32 @@ TEST_F(DrawnOnce, EachLookOfAWidgetHasAPictureOfItsOwn) {
         SCOPED_TRACE(change.Name);
         showTwice("first look");
         showTwice("first look with pictures");
-        std::vector<std::pair<QWidget*, QPalette>> palettes;
-        std::vector<std::pair<QWidget*, QFont>> fonts;
+        std::vector<std::tuple<QWidget*, QPalette, QFont>> first;
         for (TWindow* window : {&FPlain, &FCached}) {
             for (QWidget* widget : widgets(*window)) {
-                palettes.emplace_back(widget, widget->palette());
-                fonts.emplace_back(widget, widget->font());
-                change.Apply(widget);
+                first.emplace_back(widget, widget->palette(), widget->font());
             }
         }
+        const auto takeOtherLook = [&] {
+            for (const auto& [widget, palette, font] : first) {
+                change.Apply(widget);
+            }
+        };
+        const auto takeFirstLook = [&] {
+            for (const auto& [widget, palette, font] : first) {
+                widget->setPalette(palette);
+                widget->setFont(font);
+                widget->setEnabled(true);
+            }
+        };
+        takeOtherLook();
         showTwice("other look");
         showTwice("other look with pictures");
-        for (const auto& [widget, palette] : palettes) {
-            widget->setPalette(palette);
-        }
-        for (const auto& [widget, font] : fonts) {
-            widget->setFont(font);
-            widget->setEnabled(true);
-        }
+        takeFirstLook();
         showTwice("first look again");
-        for (TWindow* window : {&FPlain, &FCached}) {
-            for (QWidget* widget : widgets(*window)) {
-                change.Apply(widget);
-            }
-        }
+        takeOtherLook();
         showTwice("other look again");
-        for (const auto& [widget, palette] : palettes) {
-            widget->setPalette(palette);
-        }
-        for (const auto& [widget, font] : fonts) {
-            widget->setFont(font);
-            widget->setEnabled(true);
-        }
+        takeFirstLook();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "BitmaskEditorUnit.h"
 #include "StatusFields.h"
+#include "TypicalPanel.h"
 #include "ZoneFrame.h"
 
 #include <QCheckBox>
@@ -81,24 +82,7 @@ private:
     QHash<const QWidget*, int> FPaints;
 };
 
-TStatusFields FirstFrame() {
-    TStatusFields f;
-    f.Hours = 10;
-    f.Minutes = 20;
-    f.Seconds = 30;
-    f.Day = 5;
-    f.Month = 6;
-    f.Year = 24;
-    f.ZoneVoltage = {100, 110, 120, 130, 140, 150};
-    f.Temperature = 21;
-    f.GsmLevel = 60;
-    f.SupplyVoltage = 240;
-    f.LogEnd = 7;
-    f.BalanceLength = 6;
-    f.BalanceText = {'1', '2', '3', ',', '4', '5', 0};
-    return f;
-}
-
+// A frame's bytes, as the panel sends them.
 std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
     const auto frame = Fields.ToFrame();
     return {frame.begin(), frame.end()};
@@ -113,11 +97,13 @@ TEST_F(Repaints, AFramePaintsTheItemsItChangesOnceEachAndNothingElse) {
     CreateWindow();
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    TStatusFields f = FirstFrame();
+    TStatusFields f = TypicalPanel();
+    f.BalanceLength = 6;
+    f.BalanceText = {'1', '2', '3', ',', '4', '5', 0};
     Feed(FrameOf(f));
     QCoreApplication::processEvents();
 
-    f.Seconds = 31;
+    f.Seconds = 1;
     f.ZoneVoltage[2] = 125;
     f.ZoneAlarmMask = 0b010000;
     f.GsmLevel = 61;
