@@ -378,7 +378,7 @@ def measure_latency(args, scenario, core, busy_core=None):
             check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     finally:
         stop(spinner)
-    return dict(re.findall(r"(p50|p99|p99\.9|max|over_5ms)=([0-9.]+)", result.stdout))
+    return dict(re.findall(r"\b(p50|p99|p99\.9|max|over_5ms|own_max)=([0-9.]+)", result.stdout))
 
 
 def median_of(runs, key):
@@ -506,7 +506,8 @@ def main():
         rows.append((f"Frame-to-screen p50 / p99 / p99.9 (max), {stream}, {where}",
                      f"{figures.get('p50')} / {figures.get('p99')} / {figures.get('p99.9')} ms "
                      f"({figures.get('max')})",
-                     f"{figures.get('over_5ms')} of {args.latency_frames} frames over 5 ms"))
+                     f"{figures.get('over_5ms')} of {args.latency_frames} frames over 5 ms; "
+                     f"without the waits for the core {figures.get('own_max')} ms at most"))
 
     print(f"\n{args.rounds} rounds, {args.seconds:.0f} s per window measurement, medians;"
           f" programs on core {pair[0]}, feeders and X servers on core {pair[1]}.\n")
