@@ -4,10 +4,15 @@
 Each window program (the monitor, a minimal Qt window of 40 edit boxes built in
 bench/ as the floor, and CuteCom when it is installed) runs pinned to a core of
 its own under an Xvfb of its own, fed over a pseudo-terminal by rxp4417-sim
-pinned to another core, at the line's limit (24 frames a second). The
-programs take turns, round after round, so that a busy machine weighs on all
-of them alike. The decoder runs beside a floor that only reads its input and
-checks every 80-byte block. Prints one table with the ratios.
+pinned to another core, at the line's limit (24 frames a second), on two
+streams where every item changes in every frame: one of two states in turn
+(bench/every-item-changes.jsonl) and one whose values vary as a panel's do
+(bench/varied-values.jsonl); the monitor and CuteCom also on frames that change
+nothing. The programs take turns, round after round, so that a busy machine
+weighs on all of them alike. The decoder runs beside a floor that reads its
+input, checks every 80-byte block and writes as many bytes as the decoder does.
+The window's frame-to-screen latency is measured on both streams, alone and
+beside a core kept busy. Prints one table with the ratios.
 
 No measured program ever opens a serial device of the machine: each runs in a
 private mount namespace where /dev/ttyS* are /dev/null, and is given only the
@@ -19,6 +24,7 @@ CuteCom (apt-get install cutecom) for its column, which is otherwise left out
 with a note.
 
 Usage: scripts/compare-performance.py [--build build] [--rounds 5] [--seconds 20]
+                                     [--latency-frames 20000]
 """
 
 import argparse
@@ -359,12 +365,20 @@ def measure_assembler(args, core):
     return speeds
 
 
-def measure_latency(args, core):
-    result = subprocess.run(
-        ["taskset", "-c", core, os.path.join(args.build, "bench/rxp4417-window-latency"), "5000",
-         "1"], capture_output=True, text=True, check=True,
-        env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    return dict(re.findall(r"(p50|p99|p99\.9|max)=([0-9.]+)", result.stdout))
+def measure_latency(args, scenario, core, busy_core=None):
+    """Frame-to-screen latency over args.latency_frames frames, with busy_core kept busy."""
+    spinner = None
+    if busy_core is not None:
+        spinner = subprocess.Popen(["taskset", "-c", busy_core, sys.executable, "-c",
+                                    "while True: pass"])
+    try:
+        result = subprocess.run(
+            ["taskset", "-c", core, os.path.join(args.build, "bench/rxp4417-window-latency"),
+             scenario, str(args.latency_frames), "1"], capture_output=True, text=True,
+            check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    finally:
+        stop(spinner)
+    return dict(re.findall(r"\b(p50|p99|p99\.9|max|over_5ms|own_max)=([0-9.]+)", result.stdout))
 
 
 def median_of(runs, key):
@@ -381,6 +395,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=20,
                         help="how long each window's CPU share is measured")
+    parser.add_argument("--latency-frames", type=int, default=20000,
+                        help="frames of each latency measurement")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -409,9 +425,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         programs = {name: TWindowProgram(name, args.build, scratch) for name in names}
-        changing = os.path.join(source, "bench/every-item-changes.jsonl")
+        streams = {"two-state": os.path.join(source, "bench/every-item-changes.jsonl"),
+                   "varied": os.path.join(source, "bench/varied-values.jsonl")}
         steady = os.path.join(source, "bench/nothing-changes.jsonl")
-        busy = {name: [] for name in names}
+        busy = {stream: {name: [] for name in names} for stream in streams}
         quiet = {name: [] for name in ("monitor", "cutecom") if name in names}
         startup = {name: [] for name in names}
         display_number = 70
@@ -421,16 +438,20 @@ def main():
                 display_number += 1
                 startup[name].append(
                     measure_startup(programs[name], args, pair, display_number))
-                display_number += 1
-                busy[name].append(measure_window(programs[name], changing, args, pair,
-                                                 display_number, args.seconds))
+                for stream, scenario in streams.items():
+                    display_number += 1
+                    busy[stream][name].append(measure_window(
+                        programs[name], scenario, args, pair, display_number, args.seconds))
                 if name in quiet:
                     display_number += 1
                     quiet[name].append(measure_window(programs[name], steady, args, pair,
                                                       display_number, args.seconds))
         decoder = measure_decoder(args, scratch, pair[0])
         assembler = measure_assembler(args, pair[0])
-        latency = measure_latency(args, pair[0])
+        print("latency...", file=sys.stderr)
+        latency = {(stream, beside): measure_latency(args, scenario, pair[0],
+                                                     pair[1] if beside else None)
+                   for stream, scenario in streams.items() for beside in (False, True)}
     finally:
         scratch.remove()
 
@@ -440,32 +461,35 @@ def main():
         return f"{median_of(runs[name], key):.{digits}f}{unit}"
 
     has_peer = "cutecom" in names
-    monitor_cpu = median_of(busy["monitor"], "cpu_percent")
     monitor_start = statistics.median(startup["monitor"])
     floor_start = statistics.median(startup["floor"])
     rows = []
-    peer_cpu = median_of(busy["cutecom"], "cpu_percent") if has_peer else None
-    rows.append(("CPU at the line rate, every item changing in every frame",
-                 f"{monitor_cpu:.2f}% of a core",
-                 (f"CuteCom {peer_cpu:.2f}% ({ratio(monitor_cpu, peer_cpu)}); " if has_peer
-                  else "") +
-                 f"40 edit boxes {median_of(busy['floor'], 'cpu_percent'):.2f}%"))
+    for stream, title in (("two-state", "two states in turn"), ("varied", "varied values")):
+        runs = busy[stream]
+        monitor_cpu = median_of(runs["monitor"], "cpu_percent")
+        peer_cpu = median_of(runs["cutecom"], "cpu_percent") if has_peer else None
+        rows.append((f"CPU at the line rate, every item changing in every frame ({title})",
+                     f"{monitor_cpu:.2f}% of a core",
+                     (f"CuteCom {peer_cpu:.2f}% ({ratio(monitor_cpu, peer_cpu)}); " if has_peer
+                      else "") +
+                     f"40 edit boxes {median_of(runs['floor'], 'cpu_percent'):.2f}%"))
+        rows.append((f"Context switches a second, all threads ({title})",
+                     f"{median_of(runs['monitor'], 'wakeups'):.0f}/s",
+                     (f"CuteCom {median_of(runs['cutecom'], 'wakeups'):.0f}/s; " if has_peer
+                      else "") + f"40 edit boxes {median_of(runs['floor'], 'wakeups'):.0f}/s"))
     quiet_cpu = median_of(quiet["monitor"], "cpu_percent")
+    peer_quiet = median_of(quiet["cutecom"], "cpu_percent") if has_peer else None
     rows.append(("CPU at the line rate, frames that change nothing", f"{quiet_cpu:.2f}%",
-                 f"CuteCom {median_of(quiet['cutecom'], 'cpu_percent'):.2f}%" if has_peer
+                 f"CuteCom {peer_quiet:.2f}% ({ratio(quiet_cpu, peer_quiet)})" if has_peer
                  else "—"))
-    rows.append(("Wake-ups at the line rate, every item changing",
-                 f"{median_of(busy['monitor'], 'wakeups'):.0f}/s",
-                 (f"CuteCom {median_of(busy['cutecom'], 'wakeups'):.0f}/s; " if has_peer
-                  else "") + f"40 edit boxes {median_of(busy['floor'], 'wakeups'):.0f}/s"))
     peer_start = statistics.median(startup["cutecom"]) if has_peer else None
     rows.append(("Start-up to the first shown window", f"{monitor_start:.0f} ms",
                  (f"CuteCom {peer_start:.0f} ms ({ratio(monitor_start, peer_start)}); "
                   if has_peer else "") +
                  f"minimal Qt window {floor_start:.0f} ms ({ratio(monitor_start, floor_start)})"))
-    monitor_rss = median_of(busy["monitor"], "resident_mb")
-    floor_rss = median_of(busy["floor"], "resident_mb")
-    peer_rss = median_of(busy["cutecom"], "resident_mb") if has_peer else None
+    monitor_rss = median_of(busy["varied"]["monitor"], "resident_mb")
+    floor_rss = median_of(busy["varied"]["floor"], "resident_mb")
+    peer_rss = median_of(busy["varied"]["cutecom"], "resident_mb") if has_peer else None
     rows.append(("Resident memory 3 s after start", f"{monitor_rss:.1f} MB",
                  (f"CuteCom {peer_rss:.1f} MB ({ratio(monitor_rss, peer_rss)}); " if has_peer
                   else "") + f"minimal window {floor_rss:.1f} MB ({ratio(monitor_rss, floor_rss)})"))
@@ -474,11 +498,16 @@ def main():
                  f"{assembler['random_bytes'] / 1000:.2f} GB/s"))
     rows.append(("`rxp4417-decode`, 100 MiB of valid frames",
                  f"{decoder['decoder_mb_s']:.0f} MB/s, {decoder['decoder_peak_mb']:.1f} MB peak",
-                 f"read + CRC of every 80-byte block: {decoder['floor_mb_s']:.0f} MB/s, "
-                 f"{decoder['floor_peak_mb']:.1f} MB ({ratio(decoder['decoder_mb_s'], decoder['floor_mb_s'])})"))
-    rows.append(("Frame-to-screen p50 / p99 / p99.9 (max)",
-                 f"{latency.get('p50')} / {latency.get('p99')} / {latency.get('p99.9')} ms "
-                 f"({latency.get('max')})", "—"))
+                 "read + CRC of every 80-byte block + a 733-byte line written for each: "
+                 f"{decoder['floor_mb_s']:.0f} MB/s, {decoder['floor_peak_mb']:.1f} MB "
+                 f"({ratio(decoder['decoder_mb_s'], decoder['floor_mb_s'])})"))
+    for (stream, beside), figures in latency.items():
+        where = "beside a busy core" if beside else "alone"
+        rows.append((f"Frame-to-screen p50 / p99 / p99.9 (max), {stream}, {where}",
+                     f"{figures.get('p50')} / {figures.get('p99')} / {figures.get('p99.9')} ms "
+                     f"({figures.get('max')})",
+                     f"{figures.get('over_5ms')} of {args.latency_frames} frames over 5 ms; "
+                     f"without the waits for the core {figures.get('own_max')} ms at most"))
 
     print(f"\n{args.rounds} rounds, {args.seconds:.0f} s per window measurement, medians;"
           f" programs on core {pair[0]}, feeders and X servers on core {pair[1]}.\n")
@@ -486,7 +515,7 @@ def main():
     print("|---|---|---|")
     for figure, ours, peer in rows:
         print(f"| {figure} | {ours} | {peer} |")
-    busiest = max(busy["monitor"], key=lambda run: run["wakeups"])["busiest_thread"]
+    busiest = max(busy["varied"]["monitor"], key=lambda run: run["wakeups"])["busiest_thread"]
     print(f"\nThe monitor's busiest thread at the line rate: {busiest[0]}, {busiest[1]:.0f}"
           " wake-ups/s.")
 

@@ -11,7 +11,7 @@
 #include <QStyleOptionButton>
 
 TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
-    // Every pixel of the box comes from its picture, what lies beneath included.
+    // Every pixel of the box is painted by it, what lies beneath included.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -29,18 +29,17 @@ void TCheckBox::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
         QStyleOptionButton option;
         initStyleOption(&option);
-        const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
-        if (FPictureText != text() || !(FPictureBackdrop == backdrop)) {
-            FPictures.Clear();
-            FPictureText = text();
-            FPictureBackdrop = backdrop;
+        const TLook look{text(), static_cast<int>(option.state), TWidgetLook::Of(*this)};
+        if (const QImage* picture = FPictures.Find(look)) {
+            PaintFromPicture(*this, Event->region(), *picture);
+            return;
         }
-        const int state = static_cast<int>(option.state);
-        const QImage* picture = FPictures.Find(state);
-        if (picture == nullptr) {
-            picture = &FPictures.Add(state, DrawPicture(option));
+        if (FPictures.ShownBefore(look)) {
+            PaintFromPicture(*this, Event->region(), FPictures.Keep(look, DrawPicture(option)));
+            return;
         }
-        PaintFromPicture(*this, Event->region(), *picture);
+        TGroupBox::PaintBackdrop(*this, Event->region());
+        QCheckBox::paintEvent(Event);
     });
 }
 
@@ -64,11 +63,4 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
     style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
     painter.end();
     return OpaquePicture(picture);
-}
-
-void TCheckBox::changeEvent(QEvent* Event) {
-    if (ChangesLook(*Event)) {
-        FPictures.Clear();
-    }
-    QCheckBox::changeEvent(Event);
 }

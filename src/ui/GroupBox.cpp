@@ -2,12 +2,12 @@
 
 #include "FailureHandler.h"
 #include "PanelStyle.h"
+#include "Pictures.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
-#include <QTimer>
 
 #include <typeinfo>
 #include <utility>
@@ -31,14 +31,21 @@ const TGroupBox* TGroupBox::Above(const QWidget* Child) {
     return nullptr;
 }
 
+TGroupBox::TLook TGroupBox::Look() const {
+    return {size(),  title(),  palette().cacheKey(), font(),      isEnabled(), layoutDirection(),
+            style(), isFlat(), isCheckable(),        isChecked(), alignment()};
+}
+
 TGroupBox::TBackdropKey TGroupBox::BackdropKey(const QWidget* Child) {
     const TGroupBox* box = Above(Child);
-    const bool active = Child->isActiveWindow();
     if (box == nullptr) {
-        return {Child->parentWidget(), Child->rect(), {}, {}, active};
+        const QWidget* window = Child->parentWidget() != nullptr ? Child->parentWidget() : Child;
+        return {Child->parentWidget(),
+                Child->rect(),
+                {},
+                window->palette().color(window->backgroundRole()).rgba()};
     }
-    return {box, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size()), box->size(), box->title(),
-            active};
+    return {box, QRect(Child->mapTo(box, QPoint(0, 0)), Child->size()), box->Look(), 0};
 }
 
 QImage TGroupBox::Backdrop(const QWidget* Child) {
@@ -54,9 +61,23 @@ QImage TGroupBox::Backdrop(const QWidget* Child) {
     }
     const QImage& picture = const_cast<TGroupBox*>(box)->Picture();
     const QRect place(Child->mapTo(box, QPoint(0, 0)) * ratio, Child->size() * ratio);
-    QImage under = picture.copy(place);
+    QImage under = picture.copy(place).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     under.setDevicePixelRatio(ratio);
     return under;
+}
+
+void TGroupBox::PaintBackdrop(QWidget& Child, const QRegion& Region) {
+    const TGroupBox* box = Above(&Child);
+    if (box == nullptr) {
+        const QWidget* window = Child.parentWidget() != nullptr ? Child.parentWidget() : &Child;
+        QPainter painter(&Child);
+        for (const QRect& piece : Region) {
+            painter.fillRect(piece, window->palette().color(window->backgroundRole()));
+        }
+        return;
+    }
+    PaintFromPicture(Child, Region, const_cast<TGroupBox*>(box)->Picture(),
+                     Child.mapTo(box, QPoint(0, 0)));
 }
 
 QColor TGroupBox::WindowBackground() const {
@@ -65,18 +86,19 @@ QColor TGroupBox::WindowBackground() const {
 }
 
 const QImage& TGroupBox::Picture() {
-    if (!FPicture.isNull()) {
+    TPictureLook look{Look(), devicePixelRatioF(), isActiveWindow(), WindowBackground().rgba()};
+    if (!FPicture.isNull() && look == FPictureLook) {
         return FPicture;
     }
     const qreal ratio = devicePixelRatioF();
-    FPicture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    FPicture.setDevicePixelRatio(ratio);
-    FPicture.fill(WindowBackground());
+    QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(WindowBackground());
     // What a painter on the box starts with. The style's frame picture, scaled to the
     // box, is sampled smoothly on the window's backing store; a painter on a picture
     // must be told to, or the inner shadow of the right and bottom edges comes out a
     // shade off.
-    QPainter painter(&FPicture);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
@@ -84,7 +106,10 @@ const QImage& TGroupBox::Picture() {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
-    QTimer::singleShot(0, this, [this] { CatchAtQtBoundary([this] { FPicture = QImage(); }); });
+    painter.end();
+    // Opaque, so that pieces of it are copied onto the window as they are.
+    FPicture = std::move(picture).convertToFormat(QImage::Format_RGB32);
+    FPictureLook = std::move(look);
     return FPicture;
 }
 
@@ -97,4 +122,10 @@ void TGroupBox::paintEvent(QPaintEvent* Event) {
         }
         QGroupBox::paintEvent(Event);
     });
+}
+
+void TGroupBox::hideEvent(QHideEvent* Event) {
+    // Not kept for a window that is not shown: it is drawn again when the window is.
+    CatchAtQtBoundary([this] { FPicture = QImage(); });
+    QGroupBox::hideEvent(Event);
 }

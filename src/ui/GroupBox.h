@@ -1,32 +1,60 @@
 #pragma once
 
+#include <QFont>
 #include <QGroupBox>
 #include <QImage>
+#include <QRect>
+#include <QRgb>
 #include <QString>
 
+class QRegion;
+
 // A group box on the window's plain background, that tells the boxes inside it what
-// it paints beneath them (Backdrop). Those boxes keep pictures of themselves drawn on
-// that backdrop and copy them, so the group box is not repainted under them on every
-// frame from the panel: the style's drawing of a group box loads a picture from the
-// style's resources (looking up the local time zone as it does), scales it to the box
-// and blends it in pieces on a thread pool. The same pixels come out.
+// it paints beneath them (Backdrop, PaintBackdrop). Those boxes keep pictures of themselves
+// drawn on that backdrop and copy them, so the group box is not repainted under them on
+// every frame from the panel: the style's drawing of a group box loads a picture from the
+// style's resources (looking up the local time zone as it does), scales it to the box and
+// blends it in pieces on a thread pool. The same pixels come out.
+//
+// The box keeps its own picture, drawn as QGroupBox draws itself, as long as it is shown
+// and its look stays (TLook): the boxes inside draw their texts on pieces of it whenever
+// they show one they have no picture of. It takes 4 bytes a pixel: for the monitor's seven
+// boxes with values inside, 258 135 pixels, about 1 MB; none is drawn for a box that
+// nothing inside asks.
 class TGroupBox final : public QGroupBox {
 public:
     explicit TGroupBox(const QString& Title, QWidget* Parent = nullptr);
 
+    // What decides the pixels of the box, besides the pixel ratio and the window's
+    // activation and background, which a widget inside it shares.
+    struct TLook {
+        QSize Size;
+        QString Title;
+        qint64 Palette = 0;
+        QFont Font;
+        bool Enabled = true;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        const QStyle* Style = nullptr;
+        bool Flat = false;
+        bool Checkable = false;
+        bool Checked = false;
+        Qt::Alignment Alignment;
+
+        bool operator==(const TLook&) const = default;
+    };
+
     // What is painted beneath Child, which lies inside a group box of this kind with
     // nothing that paints between them, or else right on a window's plain background.
+    // Backdrop is a picture of it to draw on; PaintBackdrop paints Region of it as Child.
     static QImage Backdrop(const QWidget* Child);
+    static void PaintBackdrop(QWidget& Child, const QRegion& Region);
     // Changes whenever Backdrop(Child) may have: a picture drawn on it is then stale.
-    // (A change of palette, font or style reaches Child as an event of its own.) It holds
-    // the window's activation too, which picks the palette's colours for Child and the
-    // box alike and which Child is told of by no change event: Qt tells only the window.
     struct TBackdropKey {
         const QWidget* Below = nullptr;
         QRect Place;
-        QSize BelowSize;
-        QString BelowTitle;
-        bool Active = false;
+        TLook BelowLook;
+        // The window's background, for a widget on it.
+        QRgb Background = 0;
 
         bool operator==(const TBackdropKey&) const = default;
     };
@@ -34,11 +62,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
-    // The whole box drawn as QGroupBox draws itself, on the window's background. Kept
-    // only until the event loop is next idle: the boxes inside take their backdrops
-    // from it together (when the window is first shown, say), and then keep their own.
+    // What decides the pixels of the box's picture.
+    struct TPictureLook {
+        TLook Look;
+        qreal Ratio = 1.0;
+        // The window's activation picks the palette's colours.
+        bool Active = false;
+        QRgb Background = 0;
+
+        bool operator==(const TPictureLook&) const = default;
+    };
+
+    TLook Look() const;
+    // The whole box drawn as QGroupBox draws itself, on the window's background, opaque.
     const QImage& Picture();
     QColor WindowBackground() const;
 
@@ -46,4 +85,5 @@ private:
     static const TGroupBox* Above(const QWidget* Child);
 
     QImage FPicture;
+    TPictureLook FPictureLook;
 };

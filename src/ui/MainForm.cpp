@@ -6,6 +6,7 @@
 #include "ComPort.h"
 #include "FailureHandler.h"
 #include "GroupBox.h"
+#include "HeldRepaints.h"
 #include "ItemCaptions.h"
 #include "PanelTables.h"
 #include "PortList.h"
@@ -83,52 +84,12 @@ QComboBox* MakeDropDownList(QWidget* Parent, const char* Name, int Left, int Top
     return list;
 }
 
-// The items whose repaints were held back while a frame was written (ShowText) ask for
-// them when it is done, in an order chosen for the window's areas (TForm1::FRepaintOrder).
-// Qt joins the areas to repaint one by one, in the order they were asked for (twice, to
-// paint them and to put them on the screen); an area below all those before it, or to
-// their right in the same row, is joined at once, any other is merged with all of them. In
-// the order of writing they would go up and down the window on every frame. An item held
-// that the order lacks asks after those in it, rather than never.
-class THeldRepaints {
-public:
-    // Held keeps the items held back; it is reused from frame to frame, so that holding
-    // allocates nothing once it has had room for every item.
-    THeldRepaints(const std::vector<QWidget*>& Order, std::vector<QWidget*>& Held)
-        : FOrder(Order), FHeld(Held) {}
-    THeldRepaints(const THeldRepaints&) = delete;
-    THeldRepaints& operator=(const THeldRepaints&) = delete;
-    ~THeldRepaints() {
-        // An item whose updates are off was held by this frame, nothing else turns them
-        // off: the flag tells it without a search of those held.
-        for (QWidget* item : FOrder) {
-            if (!item->updatesEnabled()) {
-                item->setUpdatesEnabled(true);
-            }
-        }
-        for (QWidget* item : FHeld) {
-            if (!item->updatesEnabled()) {
-                item->setUpdatesEnabled(true);
-            }
-        }
-        FHeld.clear();
-    }
-
-    void Hold(QWidget* Item) {
-        Item->setUpdatesEnabled(false);
-        FHeld.push_back(Item);
-    }
-
-private:
-    const std::vector<QWidget*>& FOrder;
-    std::vector<QWidget*>& FHeld;
-};
-
 // A frame's text replaces what an item shows only where it differs: an unchanged text
 // is not laid out and painted again (nor converted, nor allocated), and a selection the
 // user has made in it stays for copying. An item that changes holds its repaint back
 // (Held).
-template <typename TItem> void ShowText(THeldRepaints& Held, TItem* Item, const TStatusView& View) {
+template <typename TItem>
+void ShowText(THeldRepaints::TFrame& Held, TItem* Item, const TStatusView& View) {
     const QUtf8StringView text(View.Text.data(), static_cast<qsizetype>(View.Text.size()));
     if (!QAnyStringView::equal(Item->text(), text)) {
         Held.Hold(Item);
@@ -260,25 +221,16 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     for (const std::string_view name : TroubleNames) {
         troubleNames << QString::fromUtf8(name);
     }
-    // Not the trouble column: its boxes ask for their repaints as they are written, first
-    // of all and bottom up, each above all before it and the column above what follows.
-    // The rest in an order found by trying orders out on the window's areas: as many as
-    // can be are joined at once, and the others are merged while few areas are there.
-    FRepaintOrder = {edGsmLevel,    edModemState,  edVoltage, edTimeToEndOperation,
-                     edEventsInLog, edTemperature, edState,   edBalance,
-                     edTime};
-    const auto zoneRow = [this](QLabel* TframeZone::*Text) {
-        for (TframeZone* zone : FZones) {
-            FRepaintOrder.push_back(zone->*Text);
-        }
-    };
-    zoneRow(&TframeZone::stState);
-    zoneRow(&TframeZone::stAlarm);
-    FRepaintOrder.push_back(edGroup1);
-    zoneRow(&TframeZone::stMasked);
-    FRepaintOrder.push_back(edGroup2);
-    zoneRow(&TframeZone::stVoltage);
-    FHeldRepaints.reserve(FRepaintOrder.size());
+    // Every item a frame writes a text to. Not the trouble column: its boxes ask for their
+    // repaints as they are written, first of all and bottom up, each above all before it.
+    std::vector<QWidget*> written = {
+        edTime,        edTemperature, edModemState, edGsmLevel, edVoltage, edTimeToEndOperation,
+        edEventsInLog, edState,       edGroup1,     edGroup2,   edBalance};
+    for (TframeZone* zone : FZones) {
+        written.insert(written.end(),
+                       {zone->stState, zone->stAlarm, zone->stMasked, zone->stVoltage});
+    }
+    FHeldRepaints.SetItems(written);
 
     frameTroubleBitmask->SetNames(troubleNames);
     frameTroubleBitmask->setEnabled(false);
@@ -354,7 +306,7 @@ void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {
 
 void TForm1::ProcessPacket() {
     FDecoder.Decode(FAssembler.Buffer(), FViews);
-    THeldRepaints heldRepaints(FRepaintOrder, FHeldRepaints);
+    THeldRepaints::TFrame heldRepaints(FHeldRepaints);
     ShowText(heldRepaints, edTime, FViews.Time);
     for (std::size_t i = 0; i < FZones.size(); ++i) {
         const TZoneViews& zone = FViews.Zones[i];

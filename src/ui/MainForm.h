@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameAssembler.h"
+#include "HeldRepaints.h"
 #include "LineEvents.h"
 #include "StaleWatch.h"
 #include "StatusDecoder.h"
@@ -106,8 +107,6 @@ private:
     TStatusDecoder FDecoder;
     TStatusViews FViews;
     std::vector<std::uint8_t> FReceiveBuffer;
-    // Every item a frame writes a text to, in the order their repaints are asked for.
-    std::vector<QWidget*> FRepaintOrder;
-    // The items a frame holds the repaints of while it is written (room kept for them all).
-    std::vector<QWidget*> FHeldRepaints;
+    // The items a frame writes a text to hold their repaints until it is written.
+    THeldRepaints FHeldRepaints;
 };

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QPixmap>
 #include <QProxyStyle>
 
 class QStyleOption;
 
-// The application's style, except that value boxes (TValueEdit) draw their own panel
-// from the picture they keep of it, and that Fusion's group-box frame is drawn from a
-// picture read once.
+// The application's style, except that a widget that draws its own panel (TOwnPanel: the
+// value boxes, from the pictures they keep of it) is handed the drawing of it.
 class TPanelStyle : public QProxyStyle {
 public:
     // The one instance, for every value box and group box; it lives as long as the
@@ -19,14 +17,4 @@ public:
 
 private:
     TPanelStyle() = default;
-
-    // Fusion draws a group box's frame from a picture in its resources, which it opens for
-    // every box it draws: Qt then asks for the file's time (in local time), and to find a
-    // reader for it loads every image format plugin installed (some 400 KB that stay
-    // resident). This draws the same picture where Fusion does, read once by the PNG
-    // reader built into Qt.
-    void DrawGroupBoxFrame(const QStyleOption& Option, QPainter& Painter,
-                           const QWidget* Widget) const;
-
-    mutable QPixmap FGroupBoxFrame;
 };

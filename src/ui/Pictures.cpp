@@ -1,27 +1,13 @@
 #include "Pictures.h"
 
-#include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-
-bool ChangesLook(const QEvent& Event) {
-    switch (Event.type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-    case QEvent::ParentChange:
-    case QEvent::LayoutDirectionChange:
-        return true;
-    default:
-        return false;
-    }
-}
 
 namespace {
 
@@ -35,8 +21,13 @@ QMultiHash<std::size_t, QImage>& KeptPictures() {
 // on the same background, value boxes of one size the same panel.
 QImage SharedPicture(const QImage& Picture) {
     QMultiHash<std::size_t, QImage>& kept = KeptPictures();
-    // What no widget keeps any more, only this book does.
-    kept.removeIf([](const auto& Entry) { return Entry.value().isDetached(); });
+    // What no widget keeps any more, only this book does: looked for once the book has
+    // grown by half since, so that a picture kept costs no search of the whole book.
+    static qsizetype swept = 0;
+    if (kept.size() >= std::max<qsizetype>(64, swept + swept / 2)) {
+        kept.removeIf([](const auto& Entry) { return Entry.value().isDetached(); });
+        swept = kept.size();
+    }
     const std::size_t key =
         qHashBits(Picture.constBits(), static_cast<std::size_t>(Picture.sizeInBytes()));
     for (auto same = kept.constFind(key); same != kept.cend() && same.key() == key; ++same) {
@@ -97,9 +88,9 @@ QImage* StoreImage(const QWidget& Widget, const QImage& Picture, QPoint& Offset)
 
 } // namespace
 
-void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture) {
-    const QRect covered =
-        QRect(QPoint(0, 0), Picture.deviceIndependentSize().toSize()) & Widget.rect();
+void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Picture,
+                      QPoint Origin) {
+    const QRect covered = QRect(-Origin, Picture.deviceIndependentSize().toSize()) & Widget.rect();
     QPoint offset;
     if (QImage* store = StoreImage(Widget, Picture, offset)) {
         uchar* bits = store->bits();
@@ -110,7 +101,7 @@ void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Pict
             if (target.isEmpty()) {
                 continue;
             }
-            const QPoint source = target.topLeft() + offset;
+            const QPoint source = target.topLeft() + offset + Origin;
             const auto bytes = static_cast<std::size_t>(target.width()) * 4;
             for (int y = 0; y < target.height(); ++y) {
                 std::memcpy(bits + (target.y() + y) * line + target.x() * 4,
@@ -125,7 +116,7 @@ void PaintFromPicture(QWidget& Widget, const QRegion& Region, const QImage& Pict
         const QRect piece = region & covered;
         if (!piece.isEmpty()) {
             painter.drawImage(piece, Picture,
-                              QRectF(piece.topLeft() * ratio, piece.size() * ratio));
+                              QRectF((piece.topLeft() + Origin) * ratio, piece.size() * ratio));
         }
     }
 }

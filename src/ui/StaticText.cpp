@@ -1,9 +1,9 @@
 #include "StaticText.h"
 
 #include "FailureHandler.h"
+#include "GroupBox.h"
 #include "Pictures.h"
 
-#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -14,22 +14,23 @@ TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent) {
     setWordWrap(false);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
-    // Every pixel of the text comes from its picture, what lies beneath included.
+    // Every pixel of the text is painted by it, what lies beneath included.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TStaticText::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
-        const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
-        if (!(FPicturesBackdrop == backdrop) || FPictures.size() > MAX_PICTURES) {
-            FPictures.clear();
-            FPicturesBackdrop = backdrop;
+        const TLook look{text(), alignment(), frameStyle(), lineWidth(), TWidgetLook::Of(*this)};
+        if (const QImage* picture = FPictures.Find(look)) {
+            PaintFromPicture(*this, Event->region(), *picture);
+            return;
         }
-        auto picture = FPictures.find(text());
-        if (picture == FPictures.end()) {
-            picture = FPictures.insert(text(), DrawPicture());
+        if (FPictures.ShownBefore(look)) {
+            PaintFromPicture(*this, Event->region(), FPictures.Keep(look, DrawPicture()));
+            return;
         }
-        PaintFromPicture(*this, Event->region(), *picture);
+        TGroupBox::PaintBackdrop(*this, Event->region());
+        QLabel::paintEvent(Event);
     });
 }
 
@@ -50,11 +51,4 @@ QImage TStaticText::DrawPicture() const {
                           foregroundRole());
     painter.end();
     return OpaquePicture(picture);
-}
-
-void TStaticText::changeEvent(QEvent* Event) {
-    if (ChangesLook(*Event)) {
-        FPictures.clear();
-    }
-    QLabel::changeEvent(Event);
 }

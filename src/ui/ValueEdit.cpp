@@ -1,10 +1,10 @@
 #include "ValueEdit.h"
 
 #include "FailureHandler.h"
+#include "GroupBox.h"
 #include "PanelStyle.h"
 #include "Pictures.h"
 
-#include <QEvent>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,20 +20,15 @@ TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
 
 void TValueEdit::DrawPanel(const QStyle& Style, const QStyleOption& Option,
                            QPainter& Painter) const {
-    const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
-    if (!(FPanelsBackdrop == backdrop) || Option.rect != rect()) {
-        FPanels.Clear();
-        FPanelsBackdrop = backdrop;
-    }
-    const int state = static_cast<int>(Option.state);
-    const QImage* panel = FPanels.Find(state);
+    const TPanelLook look{static_cast<int>(Option.state), Option.rect, TWidgetLook::Of(*this)};
+    const QImage* panel = FPanels.Find(look);
     if (panel == nullptr) {
         QImage picture = TGroupBox::Backdrop(this);
         QPainter painter(&picture);
         painter.setRenderHints(Painter.renderHints());
         Style.drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &painter, this);
         painter.end();
-        panel = &FPanels.Add(state, OpaquePicture(picture));
+        panel = &FPanels.Keep(look, OpaquePicture(picture));
     }
     Painter.drawImage(QPointF(0, 0), *panel);
 }
@@ -42,7 +37,7 @@ std::optional<TValueEdit::TLook> TValueEdit::PlainLook() const {
     if (hasFocus() || hasSelectedText() || !isReadOnly() || !isEnabled() || underMouse()) {
         return std::nullopt;
     }
-    return TLook{text(), cursorPosition(), alignment()};
+    return TLook{text(), cursorPosition(), alignment(), TWidgetLook::Of(*this)};
 }
 
 void TValueEdit::paintEvent(QPaintEvent* Event) {
@@ -51,30 +46,18 @@ void TValueEdit::paintEvent(QPaintEvent* Event) {
         return;
     }
     CatchAtQtBoundary([this, Event] {
-        const TGroupBox::TBackdropKey backdrop = TGroupBox::BackdropKey(this);
-        if (!(FPicturesBackdrop == backdrop)) {
-            FPictures.clear();
-            FPicturesBackdrop = backdrop;
-        }
         const std::optional<TLook> look = PlainLook();
         if (look) {
-            for (const auto& [kept, picture] : FPictures) {
-                if (kept == *look) {
-                    PaintFromPicture(*this, Event->region(), picture);
-                    return;
-                }
+            if (const QImage* picture = FPictures.Find(*look)) {
+                PaintFromPicture(*this, Event->region(), *picture);
+                return;
             }
             // Drawn as any box this time. A text shown once before is likely to come back
             // again (a clock's never does): its picture is made once the painting is over.
-            if (FSeen.contains(*look)) {
+            if (FPictures.ShownBefore(*look)) {
                 QMetaObject::invokeMethod(
                     this, [this, kept = *look] { CatchAtQtBoundary([&] { KeepPicture(kept); }); },
                     Qt::QueuedConnection);
-            } else {
-                if (FSeen.size() >= MAX_SEEN) {
-                    FSeen.removeFirst();
-                }
-                FSeen.append(*look);
             }
         }
         QLineEdit::paintEvent(Event);
@@ -82,13 +65,8 @@ void TValueEdit::paintEvent(QPaintEvent* Event) {
 }
 
 void TValueEdit::KeepPicture(const TLook& Look) {
-    if (PlainLook() != Look) {
+    if (PlainLook() != Look || FPictures.Find(Look) != nullptr) {
         return;
-    }
-    for (const auto& kept : FPictures) {
-        if (kept.first == Look) {
-            return;
-        }
     }
     const qreal ratio = devicePixelRatioF();
     QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -96,16 +74,5 @@ void TValueEdit::KeepPicture(const TLook& Look) {
     FMakingPicture = true;
     render(&picture, QPoint(), QRegion(), RenderFlags());
     FMakingPicture = false;
-    if (FPictures.size() >= MAX_PICTURES) {
-        FPictures.removeFirst();
-    }
-    FPictures.append({Look, OpaquePicture(picture)});
-}
-
-void TValueEdit::changeEvent(QEvent* Event) {
-    if (ChangesLook(*Event)) {
-        FPanels.Clear();
-        FPictures.clear();
-    }
-    QLineEdit::changeEvent(Event);
+    FPictures.Keep(Look, OpaquePicture(picture));
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "GroupBox.h"
-#include "StatePictures.h"
+#include "LookPictures.h"
+#include "OwnPanel.h"
+#include "WidgetLook.h"
 
-#include <QImage>
 #include <QLineEdit>
-#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 class QPainter;
 class QStyle;
@@ -26,26 +25,34 @@ class QStyleOption;
 // is copied whole from a picture of itself (the values of a panel come and go among a
 // few): the text is not measured and drawn again either. The picture is made the second
 // time a text is shown, so that a text shown once only costs nothing more.
-class TValueEdit : public QLineEdit {
+class TValueEdit : public QLineEdit, public TOwnPanel {
 public:
     explicit TValueEdit(QWidget* Parent = nullptr);
 
-    // Draws the panel as Style would for Option (TPanelStyle calls it with the style it
-    // draws the rest of the box with).
-    void DrawPanel(const QStyle& Style, const QStyleOption& Option, QPainter& Painter) const;
+    // From the picture of the panel in Option's state, drawn by Style the first time.
+    void DrawPanel(const QStyle& Style, const QStyleOption& Option,
+                   QPainter& Painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
 
 private:
-    // What decides the whole box's look, besides its panel's.
+    // What decides the whole box's pixels.
     struct TLook {
         QString Text;
         int Cursor = 0;
         Qt::Alignment Alignment;
+        TWidgetLook Widget;
 
         bool operator==(const TLook&) const = default;
+    };
+    // What decides the panel's pixels: the style option's state and rectangle.
+    struct TPanelLook {
+        int State = 0;
+        QRect Rect;
+        TWidgetLook Widget;
+
+        bool operator==(const TPanelLook&) const = default;
     };
     // The box's look now, if it is one a picture may stand for: nothing but the text.
     std::optional<TLook> PlainLook() const;
@@ -54,16 +61,13 @@ private:
 
     // A box's pictures of itself, at most this many: a value takes a few texts in turn.
     static constexpr qsizetype MAX_PICTURES = 4;
-
     // Looks shown lately without a picture, at most this many.
     static constexpr qsizetype MAX_SEEN = 8;
+    // The panel's looks: a box takes two in turn (focused or not); a state it only passes
+    // through (the window not active yet) soon goes.
+    static constexpr qsizetype MAX_PANELS = 3;
 
-    QList<std::pair<TLook, QImage>> FPictures;
-    QList<TLook> FSeen;
-    TGroupBox::TBackdropKey FPicturesBackdrop;
+    TLookPictures<TLook> FPictures{MAX_PICTURES, MAX_SEEN};
     bool FMakingPicture = false;
-
-    // Pictures of the panel in its last looks: the style option's state.
-    mutable TStatePictures FPanels;
-    mutable TGroupBox::TBackdropKey FPanelsBackdrop;
+    mutable TLookPictures<TPanelLook> FPanels{MAX_PANELS, 0};
 };

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -223,6 +226,92 @@ TEST_F(DrawnOnce, BoxesDrawWhatPlainBoxesDraw) {
     FPlain.Box->setEnabled(false);
     FCached.Box->setEnabled(false);
     ExpectSamePicture("disabled");
+}
+
+// A picture stands for one look of a widget: a widget given another look (an alarm's
+// colours, a faded text, another font, disabled) on its own, with no change around it,
+// shows that look, and its first look again when it comes back, each with the pixels
+// a plain widget has; every text is shown twice in each look, so that it has a picture.
+TEST_F(DrawnOnce, EachLookOfAWidgetHasAPictureOfItsOwn) {
+    struct TLookChange {
+        const char* Name;
+        std::function<void(QWidget*)> Apply;
+    };
+    const TLookChange changes[] = {
+        {.Name = "alarm colours",
+         .Apply =
+             [](QWidget* Widget) {
+                 QPalette palette = Widget->palette();
+                 palette.setColor(QPalette::WindowText, Qt::red);
+                 palette.setColor(QPalette::Text, Qt::red);
+                 Widget->setPalette(palette);
+             }},
+        {.Name = "faded",
+         .Apply =
+             [](QWidget* Widget) {
+                 QPalette palette = Widget->palette();
+                 palette.setColor(QPalette::WindowText, Qt::gray);
+                 palette.setColor(QPalette::Text, Qt::gray);
+                 palette.setColor(QPalette::Light, Qt::lightGray);
+                 Widget->setPalette(palette);
+             }},
+        {.Name = "bold",
+         .Apply =
+             [](QWidget* Widget) {
+                 QFont font = Widget->font();
+                 font.setBold(true);
+                 Widget->setFont(font);
+             }},
+        {.Name = "disabled", .Apply = [](QWidget* Widget) { Widget->setEnabled(false); }},
+    };
+    const auto widgets = [](TWindow& Window) {
+        return std::vector<QWidget*>{Window.ZoneText, Window.Edit, Window.Checks[0]};
+    };
+    const auto showTwice = [&](const char* When) {
+        for (TWindow* window : {&FPlain, &FCached}) {
+            window->ZoneText->setText(QStringLiteral("Норма"));
+            window->Edit->setText(QStringLiteral("13.8"));
+            window->Checks[0]->setChecked(true);
+        }
+        ExpectSamePicture(When);
+        for (TWindow* window : {&FPlain, &FCached}) {
+            window->ZoneText->setText(QStringLiteral("КЗ"));
+            window->Edit->setText(QStringLiteral("-5"));
+            window->Checks[0]->setChecked(false);
+        }
+        ExpectSamePicture(When);
+    };
+    for (const TLookChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        showTwice("first look");
+        showTwice("first look with pictures");
+        std::vector<std::tuple<QWidget*, QPalette, QFont>> first;
+        for (TWindow* window : {&FPlain, &FCached}) {
+            for (QWidget* widget : widgets(*window)) {
+                first.emplace_back(widget, widget->palette(), widget->font());
+            }
+        }
+        const auto takeOtherLook = [&] {
+            for (const auto& [widget, palette, font] : first) {
+                change.Apply(widget);
+            }
+        };
+        const auto takeFirstLook = [&] {
+            for (const auto& [widget, palette, font] : first) {
+                widget->setPalette(palette);
+                widget->setFont(font);
+                widget->setEnabled(true);
+            }
+        };
+        takeOtherLook();
+        showTwice("other look");
+        showTwice("other look with pictures");
+        takeFirstLook();
+        showTwice("first look again");
+        takeOtherLook();
+        showTwice("other look again");
+        takeFirstLook();
+    }
 }
 
 // A value box is drawn in one style, panel and text alike, however the application's

@@ -21,6 +21,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -29,9 +31,16 @@ namespace {
 class TBoxReporter : public QObject {
 public:
     bool Dismiss = false;
+    // The window, and what to do once it is shown: a box's own event loop runs while the
+    // creation handler waits on it, so a timer set before would fire with the box still up.
+    QWidget* Window = nullptr;
+    std::function<void()> OnWindowShown;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == Window && Event->type() == QEvent::Show && OnWindowShown) {
+            QTimer::singleShot(0, Window, std::exchange(OnWindowShown, nullptr));
+        }
         auto* box = qobject_cast<QMessageBox*>(Watched);
         if (box != nullptr && Event->type() == QEvent::Show) {
             std::printf("box: %s\n", box->text().toUtf8().constData());
@@ -68,14 +77,14 @@ int main(int argc, char* argv[]) {
     TProgramStop stop;
     const TStopSignals stopSignals([&stop] { stop.Request(); });
     TForm1 form([ports] { return ports; });
-    // Once the window is shown.
-    QTimer::singleShot(0, &form, [&] {
+    reporter.Window = &form;
+    reporter.OnWindowShown = [&] {
         reporter.Dismiss = false;
         std::printf("shown\n");
         std::fflush(stdout);
         if (connect) {
             form.btnConnect->click();
         }
-    });
+    };
     return application.Run(form, stop);
 }
