@@ -1,7 +1,7 @@
 #include "TrendsWindow.h"
+#include "ColourContrast.h"
 #include "ErrorBoxes.h"
 #include "LiveProgram.h"
-#include "PlotColours.h"
 #include "PseudoTerminal.h"
 #include "TimedCapture.h"
 #include "TrendBandView.h"
@@ -340,8 +340,8 @@ TEST_F(TrendsViewTest, ThePaletteColoursTheTextsAndGroundsAndTheLinesStandOut) {
             EXPECT_GT(share(gutter, text), 0.0) << chart;
             EXPECT_EQ(view.ValueAxis().labelsBrush().color(), text);
             for (int series = 0; series < (chart == 1 ? 6 : 1); ++series) {
-                EXPECT_GE(TPlotColours::Contrast(view.SeriesColour(series), base),
-                          TPlotColours::MIN_CONTRAST)
+                EXPECT_GE(TColourContrast::Ratio(view.SeriesColour(series), base),
+                          TColourContrast::GRAPHICS)
                     << chart << " " << series;
             }
         }
@@ -352,8 +352,8 @@ TEST_F(TrendsViewTest, ThePaletteColoursTheTextsAndGroundsAndTheLinesStandOut) {
         for (const auto band : {TTrendBandView::TBand::Short, TTrendBandView::TBand::Open,
                                 TTrendBandView::TBand::Alarm, TTrendBandView::TBand::Bypass,
                                 TTrendBandView::TBand::Trouble}) {
-            EXPECT_GE(TPlotColours::Contrast(bands.BandColour(band), base),
-                      TPlotColours::MIN_CONTRAST);
+            EXPECT_GE(TColourContrast::Ratio(bands.BandColour(band), base),
+                      TColourContrast::GRAPHICS);
         }
         // A trouble row that is never on: the plot's ground, the label's text in the gutter.
         const QRect row = bands.TroubleRow(2).translated(bands.pos());

@@ -1,9 +1,9 @@
 #include "TrendBandView.h"
 
+#include "ColourContrast.h"
 #include "FailureHandler.h"
 #include "ItemCaptions.h"
 #include "PanelTables.h"
-#include "PlotColours.h"
 #include "TrendBands.h"
 #include "TrendTexts.h"
 #include "Utf8Text.h"
@@ -78,7 +78,8 @@ void TTrendBandView::changeEvent(QEvent* Event) {
 
 QColor TTrendBandView::BandColour(TBand Band) const {
     static const QColor colours[] = {ShortColor, OpenColor, AlarmColor, BypassColor, TroubleColor};
-    return TPlotColours::On(colours[static_cast<int>(Band)], palette().base().color());
+    return TColourContrast::On(colours[static_cast<int>(Band)], palette().base().color(),
+                               TColourContrast::GRAPHICS);
 }
 
 QRect TTrendBandView::ZoneRow(int Zone) const {
@@ -199,11 +200,11 @@ void TTrendBandView::Paint() {
         PaintLane(painter, TTrendBands::Trouble(bit), top + 2, rows.Trouble - 4, trouble);
     }
 
-    painter.setPen(TPlotColours::Between(ground, ink, 0.15));
+    painter.setPen(TColourContrast::Between(ground, ink, 0.15));
     for (const TLabel& label : FLabels) {
         painter.drawLine(label.X, plot.top(), label.X, plot.bottom());
     }
-    painter.setPen(TPlotColours::Between(ground, ink, 0.45));
+    painter.setPen(TColourContrast::Between(ground, ink, 0.45));
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
     painter.setPen(text);
     for (const TLabel& label : FLabels) {

@@ -1,7 +1,7 @@
 #include "TrendChartView.h"
 
+#include "ColourContrast.h"
 #include "FailureHandler.h"
-#include "PlotColours.h"
 #include "TrendLinesItem.h"
 
 #include <QChart>
@@ -111,7 +111,8 @@ int TTrendChartView::ValueLabelsWidth() const {
 }
 
 QColor TTrendChartView::SeriesColour(int Series) const {
-    return TPlotColours::On(FColours[static_cast<std::size_t>(Series)], palette().base().color());
+    return TColourContrast::On(FColours[static_cast<std::size_t>(Series)], palette().base().color(),
+                               TColourContrast::GRAPHICS);
 }
 
 void TTrendChartView::ApplyLook() {
@@ -125,8 +126,8 @@ void TTrendChartView::ApplyLook() {
     const QFont small = SmallFont();
     FValueAxis->setLabelsFont(small);
     FValueAxis->setLabelsBrush(text);
-    FLines->SetColours(ground, TPlotColours::Between(ground, ink, 0.15),
-                       TPlotColours::Between(ground, ink, 0.45));
+    FLines->SetColours(ground, TColourContrast::Between(ground, ink, 0.15),
+                       TColourContrast::Between(ground, ink, 0.45));
     for (std::size_t series = 0; series < FSeries.size(); ++series) {
         const QColor colour = SeriesColour(static_cast<int>(series));
         FSeries[series]->setColor(colour);

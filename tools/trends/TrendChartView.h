@@ -20,7 +20,7 @@ class TTrendLinesItem;
 // by the view, so that every chart and the bands below them line up to the pixel: Gutter
 // pixels on the left for the chart's name and its value labels. Its texts, ground and grid
 // take their colours from the palette and their sizes from the font; its lines keep their
-// colours where they stand out from the ground (TPlotColours).
+// colours where they stand out from the ground (TColourContrast).
 class TTrendChartView : public QChartView {
 public:
     struct TSeries {

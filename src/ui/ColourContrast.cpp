@@ -1,4 +1,4 @@
-#include "PlotColours.h"
+#include "ColourContrast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +17,13 @@ double Luminance(const QColor& Colour) {
 
 } // namespace
 
-double TPlotColours::Contrast(const QColor& A, const QColor& B) {
+double TColourContrast::Ratio(const QColor& A, const QColor& B) {
     const double a = Luminance(A);
     const double b = Luminance(B);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor TPlotColours::Between(const QColor& Ground, const QColor& Ink, double Share) {
+QColor TColourContrast::Between(const QColor& Ground, const QColor& Ink, double Share) {
     const auto mix = [Share](float From, float To) {
         return static_cast<float>(From + (To - From) * Share);
     };
@@ -31,17 +31,17 @@ QColor TPlotColours::Between(const QColor& Ground, const QColor& Ink, double Sha
                             mix(Ground.blueF(), Ink.blueF()));
 }
 
-QColor TPlotColours::On(const QColor& Colour, const QColor& Ground) {
-    if (Contrast(Colour, Ground) >= MIN_CONTRAST) {
+QColor TColourContrast::On(const QColor& Colour, const QColor& Ground, double MinRatio) {
+    if (Ratio(Colour, Ground) >= MinRatio) {
         return Colour;
     }
     // Towards black on a light ground, towards white on a dark one: whichever end stands
     // further from the ground.
     const QColor end =
-        Contrast(Qt::black, Ground) >= Contrast(Qt::white, Ground) ? QColor(Qt::black) : Qt::white;
+        Ratio(Qt::black, Ground) >= Ratio(Qt::white, Ground) ? QColor(Qt::black) : Qt::white;
     for (int step = 1; step <= 20; ++step) {
         const QColor nearer = Between(Colour, end, step / 20.0);
-        if (Contrast(nearer, Ground) >= MIN_CONTRAST) {
+        if (Ratio(nearer, Ground) >= MinRatio) {
             return nearer;
         }
     }
