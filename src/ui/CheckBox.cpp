@@ -5,6 +5,7 @@
 #include "Pictures.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -13,6 +14,20 @@
 TCheckBox::TCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
     // Every pixel of the box is painted by it, what lies beneath included.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TCheckBox::SetCheckedMark(TItemMark Mark) {
+    if (FCheckedMark != Mark) {
+        FCheckedMark = Mark;
+        update();
+    }
+}
+
+void TCheckBox::SetStale(bool Stale) {
+    if (FStale != Stale) {
+        FStale = Stale;
+        update();
+    }
 }
 
 bool TCheckBox::event(QEvent* Event) {
@@ -29,21 +44,35 @@ void TCheckBox::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
         QStyleOptionButton option;
         initStyleOption(&option);
-        const TLook look{text(), static_cast<int>(option.state), TWidgetLook::Of(*this)};
+        const TLook look{text(), static_cast<int>(option.state), Mark(), FStale,
+                         TWidgetLook::Of(*this)};
         if (const QImage* picture = FPictures.Find(look)) {
             PaintFromPicture(*this, Event->region(), *picture);
             return;
         }
         if (FPictures.ShownBefore(look)) {
-            PaintFromPicture(*this, Event->region(), FPictures.Keep(look, DrawPicture(option)));
+            PaintFromPicture(*this, Event->region(),
+                             FPictures.Keep(look, DrawPicture(option, look)));
             return;
         }
         TGroupBox::PaintBackdrop(*this, Event->region());
-        QCheckBox::paintEvent(Event);
+        QPainter painter(this);
+        Draw(painter, option, look);
     });
 }
 
-QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
+void TCheckBox::Draw(QPainter& Painter, QStyleOptionButton Option, const TLook& Look) const {
+    const TItemLooks::TLook shown = TItemLooks::Of(*this, Look.Mark, Look.Stale);
+    Option.palette = shown.Palette;
+    Option.fontMetrics = QFontMetrics(shown.Font);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Painter.setFont(shown.Font);
+    Painter.setPen(shown.Palette.color(foregroundRole()));
+    Painter.setBackground(shown.Palette.brush(backgroundRole()));
+    style()->drawControl(QStyle::CE_CheckBox, &Option, &Painter, this);
+}
+
+QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option, const TLook& Look) const {
     // Only the part of the box its parent shows (a column narrower than its boxes cuts
     // them): nothing else is ever painted.
     const QRect shown =
@@ -54,13 +83,8 @@ QImage TCheckBox::DrawPicture(const QStyleOptionButton& Option) const {
         picture = picture.copy(QRect(QPoint(0, 0), shown.size() * ratio));
         picture.setDevicePixelRatio(ratio);
     }
-    // As QCheckBox draws itself, with what a painter on the box starts with.
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    painter.setBackground(palette().brush(backgroundRole()));
-    style()->drawControl(QStyle::CE_CheckBox, &Option, &painter, this);
+    Draw(painter, Option, Look);
     painter.end();
     return OpaquePicture(picture);
 }

@@ -8,6 +8,7 @@
 #include "GroupBox.h"
 #include "HeldRepaints.h"
 #include "ItemCaptions.h"
+#include "ItemLooks.h"
 #include "PanelTables.h"
 #include "PortList.h"
 #include "PortListFit.h"
@@ -109,6 +110,10 @@ TForm1::TForm1(TPortLister PortLister, QString NamedPort, QWidget* Parent)
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
     FStaleWatch.Follow(FLineEvents);
+    connect(&FStaleWatch, &TStaleWatch::Stale, this,
+            [this] { CatchAtQtBoundary([this] { ShowStale(true); }); });
+    connect(&FStaleWatch, &TStaleWatch::Fresh, this,
+            [this] { CatchAtQtBoundary([this] { ShowStale(false); }); });
     new TPortListFit(cbPort);
 }
 
@@ -223,16 +228,25 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     }
     // Every item a frame writes a text to. Not the trouble column: its boxes ask for their
     // repaints as they are written, first of all and bottom up, each above all before it.
-    std::vector<QWidget*> written = {
+    const std::vector<QLineEdit*> values = {
         edTime,        edTemperature, edModemState, edGsmLevel, edVoltage, edTimeToEndOperation,
         edEventsInLog, edState,       edGroup1,     edGroup2,   edBalance};
+    std::vector<QWidget*> written(values.begin(), values.end());
     for (TframeZone* zone : FZones) {
         written.insert(written.end(),
                        {zone->stState, zone->stAlarm, zone->stMasked, zone->stVoltage});
     }
     FHeldRepaints.SetItems(written);
+    // What the panel said fades as a whole once it is old; the counters are the program's own.
+    for (QLineEdit* value : values) {
+        FStaleItems.push_back(static_cast<TValueEdit*>(value));
+    }
+    FStaleItems.insert(FStaleItems.end(), FZones.begin(), FZones.end());
+    FStaleItems.push_back(frameTroubleBitmask);
 
     frameTroubleBitmask->SetNames(troubleNames);
+    // A trouble present is a fault; its tick stays.
+    frameTroubleBitmask->SetCheckedMark(TItemMark::Fault);
     frameTroubleBitmask->setEnabled(false);
     // Disabled only so that clicks do nothing: the troubles must read as clearly as any value.
     QPalette legible = frameTroubleBitmask->palette();
@@ -288,6 +302,12 @@ void TForm1::ShowDisconnected() {
     btnConnect->setText(ConnectCaption);
     btnConnect->Tag = 0;
     emit FLineEvents.Closed();
+}
+
+void TForm1::ShowStale(bool Stale) {
+    for (TStaleItem* item : FStaleItems) {
+        item->SetStale(Stale);
+    }
 }
 
 void TForm1::ComPortRxChar(QObject* /*Sender*/, int Count) {

@@ -23,6 +23,7 @@ class QTimer;
 class TBitmaskEditorFrame;
 class TButton;
 class TComPort;
+class TStaleItem;
 class TframeZone;
 
 // The monitor window: the panel's state as received, the traffic counters and
@@ -100,6 +101,8 @@ public:
 private:
     void CreateControls();
     void ShowDisconnected();
+    // Fades what the panel said, or shows it fresh again.
+    void ShowStale(bool Stale);
 
     TPortLister FPortLister;
     QString FNamedPort;
@@ -109,4 +112,6 @@ private:
     std::vector<std::uint8_t> FReceiveBuffer;
     // The items a frame writes a text to hold their repaints until it is written.
     THeldRepaints FHeldRepaints;
+    // Every item that shows what the panel said, faded while that is old.
+    std::vector<TStaleItem*> FStaleItems;
 };

@@ -7,7 +7,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent) {
     setAlignment(Qt::AlignCenter);
@@ -18,37 +20,66 @@ TStaticText::TStaticText(QWidget* Parent) : QLabel(Parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TStaticText::SetMarks(QList<std::pair<QString, TItemMark>> Marks) {
+    FMarks = std::move(Marks);
+    update();
+}
+
+TItemMark TStaticText::Mark() const {
+    const QString shown = text();
+    const auto marked = std::find_if(FMarks.cbegin(), FMarks.cend(),
+                                     [&](const auto& Marked) { return Marked.first == shown; });
+    return marked != FMarks.cend() ? marked->second : TItemMark::Plain;
+}
+
+void TStaticText::SetStale(bool Stale) {
+    if (FStale != Stale) {
+        FStale = Stale;
+        update();
+    }
+}
+
 void TStaticText::paintEvent(QPaintEvent* Event) {
     CatchAtQtBoundary([this, Event] {
-        const TLook look{text(), alignment(), frameStyle(), lineWidth(), TWidgetLook::Of(*this)};
+        const TLook look{text(), alignment(), frameStyle(),          lineWidth(),
+                         Mark(), FStale,      TWidgetLook::Of(*this)};
         if (const QImage* picture = FPictures.Find(look)) {
             PaintFromPicture(*this, Event->region(), *picture);
             return;
         }
         if (FPictures.ShownBefore(look)) {
-            PaintFromPicture(*this, Event->region(), FPictures.Keep(look, DrawPicture()));
+            PaintFromPicture(*this, Event->region(), FPictures.Keep(look, DrawPicture(look)));
             return;
         }
         TGroupBox::PaintBackdrop(*this, Event->region());
-        QLabel::paintEvent(Event);
+        QPainter painter(this);
+        Draw(painter, look);
     });
 }
 
-// As QLabel draws a plain text without margin, indent or shortcut, aligned to no edge.
-QImage TStaticText::DrawPicture() const {
-    QImage picture = TGroupBox::Backdrop(this);
-    QPainter painter(&picture);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    painter.setBackground(palette().brush(backgroundRole()));
-    const_cast<TStaticText*>(this)->drawFrame(&painter);
-    QStyleOption option;
-    option.initFrom(this);
+void TStaticText::Draw(QPainter& Painter, const TLook& Look) const {
+    const TItemLooks::TLook shown = TItemLooks::Of(*this, Look.Mark, Look.Stale);
+    Painter.setFont(shown.Font);
+    Painter.setPen(shown.Palette.color(foregroundRole()));
+    Painter.setBackground(shown.Palette.brush(backgroundRole()));
+    if (shown.Ground) {
+        Painter.fillRect(rect(), shown.Palette.brush(backgroundRole()));
+    }
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    frame.palette = shown.Palette;
+    style()->drawControl(QStyle::CE_ShapedFrame, &frame, &Painter, this);
     const int flags =
         static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
         (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(),
+    style()->drawItemText(&Painter, contentsRect(), flags, shown.Palette, isEnabled(), text(),
                           foregroundRole());
+}
+
+QImage TStaticText::DrawPicture(const TLook& Look) const {
+    QImage picture = TGroupBox::Backdrop(this);
+    QPainter painter(&picture);
+    Draw(painter, Look);
     painter.end();
     return OpaquePicture(picture);
 }

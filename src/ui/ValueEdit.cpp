@@ -2,6 +2,7 @@
 
 #include "FailureHandler.h"
 #include "GroupBox.h"
+#include "ItemLooks.h"
 #include "PanelStyle.h"
 #include "Pictures.h"
 
@@ -16,6 +17,22 @@ TValueEdit::TValueEdit(QWidget* Parent) : QLineEdit(Parent) {
     setStyle(TPanelStyle::Instance());
     // Every pixel of the box comes from its panel's picture and the text drawn on it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TValueEdit::SetStale(bool Stale) {
+    if (FStale == Stale) {
+        return;
+    }
+    FStale = Stale;
+    // A palette set is a look no picture was drawn in yet: the box's pictures are made anew
+    // after each change between stale and fresh, which comes seldom (the alarm and trouble
+    // marks, which come and go with the frames, are drawn by their widgets instead).
+    if (Stale) {
+        FFreshPalette = palette();
+        setPalette(TItemLooks::Of(*this, TItemMark::Plain, true).Palette);
+    } else {
+        setPalette(FFreshPalette);
+    }
 }
 
 void TValueEdit::DrawPanel(const QStyle& Style, const QStyleOption& Option,

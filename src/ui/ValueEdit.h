@@ -2,9 +2,11 @@
 
 #include "LookPictures.h"
 #include "OwnPanel.h"
+#include "StaleItem.h"
 #include "WidgetLook.h"
 
 #include <QLineEdit>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -25,9 +27,15 @@ class QStyleOption;
 // is copied whole from a picture of itself (the values of a panel come and go among a
 // few): the text is not measured and drawn again either. The picture is made the second
 // time a text is shown, so that a text shown once only costs nothing more.
-class TValueEdit : public QLineEdit, public TOwnPanel {
+//
+// A stale box is shown in the palette TItemLooks gives a stale item, as any edit box given
+// it; the palette the box had is given back when it is fresh again.
+class TValueEdit : public QLineEdit, public TOwnPanel, public TStaleItem {
 public:
     explicit TValueEdit(QWidget* Parent = nullptr);
+
+    void SetStale(bool Stale) override;
+    bool IsStale() const { return FStale; }
 
     // From the picture of the panel in Option's state, drawn by Style the first time.
     void DrawPanel(const QStyle& Style, const QStyleOption& Option,
@@ -70,4 +78,6 @@ private:
     TLookPictures<TLook> FPictures{MAX_PICTURES, MAX_SEEN};
     bool FMakingPicture = false;
     mutable TLookPictures<TPanelLook> FPanels{MAX_PANELS, 0};
+    bool FStale = false;
+    QPalette FFreshPalette;
 };

@@ -1,12 +1,15 @@
 #include "ZoneFrame.h"
 
 #include "FailureHandler.h"
+#include "PanelTables.h"
 #include "StaticText.h"
+#include "StatusFields.h"
 
 #include <QLabel>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 constexpr int TEXT_WIDTH = 105;
@@ -20,22 +23,42 @@ TframeZone::TframeZone(QWidget* Parent) : QFrame(Parent) {
     setFrameShape(QFrame::NoFrame);
     resize(DESIGN_WIDTH, DESIGN_HEIGHT);
 
-    lblName = CreateText("lblName", 0, NAME_HEIGHT, false);
+    lblName = Arrange(new QLabel(this), "lblName", 0, NAME_HEIGHT);
     lblName->setText(QStringLiteral("1"));
-    stState = CreateText("stState", 24, STATIC_TEXT_HEIGHT, true);
-    stAlarm = CreateText("stAlarm", 48, STATIC_TEXT_HEIGHT, true);
-    stMasked = CreateText("stMasked", 72, STATIC_TEXT_HEIGHT, true);
-    stVoltage = CreateText("stVoltage", 96, STATIC_TEXT_HEIGHT, true);
+    using TLine = TStatusFields::TLineState;
+    const auto lineState = [](TLine State) {
+        return QString::fromUtf8(LineStateNames[static_cast<std::size_t>(State)]);
+    };
+    stState = CreateCell(
+        "stState", 24,
+        {{lineState(TLine::Short), TItemMark::Fault}, {lineState(TLine::Open), TItemMark::Fault}});
+    stAlarm = CreateCell("stAlarm", 48, {{QString::fromUtf8(ZoneAlarmText), TItemMark::Alarm}});
+    stMasked =
+        CreateCell("stMasked", 72, {{QString::fromUtf8(ZoneBypassText), TItemMark::Warning}});
+    stVoltage = CreateCell("stVoltage", 96, {});
 }
 
-QLabel* TframeZone::CreateText(const char* Name, int Top, int Height, bool SunkenBorder) {
-    QLabel* text = SunkenBorder ? new TStaticText(this) : new QLabel(this);
-    text->setObjectName(QLatin1String(Name));
-    Place(text, QRect(0, Top, TEXT_WIDTH, Height));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(false);
-    AnchorToRight(text);
-    return text;
+QLabel* TframeZone::CreateCell(const char* Name, int Top,
+                               QList<std::pair<QString, TItemMark>> Marks) {
+    auto* cell = new TStaticText(this);
+    cell->SetMarks(std::move(Marks));
+    FCells.append(cell);
+    return Arrange(cell, Name, Top, STATIC_TEXT_HEIGHT);
+}
+
+QLabel* TframeZone::Arrange(QLabel* Text, const char* Name, int Top, int Height) {
+    Text->setObjectName(QLatin1String(Name));
+    Place(Text, QRect(0, Top, TEXT_WIDTH, Height));
+    Text->setAlignment(Qt::AlignCenter);
+    Text->setWordWrap(false);
+    AnchorToRight(Text);
+    return Text;
+}
+
+void TframeZone::SetStale(bool Stale) {
+    for (TStaticText* cell : std::as_const(FCells)) {
+        cell->SetStale(Stale);
+    }
 }
 
 // A child of a fixed size: a label whose text changes asks its parent to lay it out

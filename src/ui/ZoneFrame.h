@@ -1,17 +1,27 @@
 #pragma once
 
+#include "ItemLooks.h"
+#include "StaleItem.h"
+
 #include <QFrame>
 #include <QList>
+#include <QString>
+
+#include <utility>
 
 class QLabel;
 class QRect;
+class TStaticText;
 
 // One alarm zone: its number and the four one-line texts the packet decoder writes.
 //
 // Every child keeps its left edge and its distance to the frame's right edge, so the
 // frame can be laid out narrower (or wider) than its design size and the texts follow.
 // Children do not size themselves to their text: a long text is cut, never spills out.
-class TframeZone : public QFrame {
+//
+// A text that says something is wrong with the zone is shown with its mark (TItemMark): an
+// alarm, a shorted or open line, a bypass. The four texts are stale together.
+class TframeZone : public QFrame, public TStaleItem {
     Q_OBJECT
 
 public:
@@ -27,6 +37,8 @@ public:
     QLabel* stMasked;
     QLabel* stVoltage;
 
+    void SetStale(bool Stale) override;
+
 protected:
     void resizeEvent(QResizeEvent* Event) override;
 
@@ -36,9 +48,12 @@ private:
         int RightMargin;
     };
 
-    QLabel* CreateText(const char* Name, int Top, int Height, bool SunkenBorder);
+    // Text as the frame shows its children: placed, centred, on one line, following the right edge.
+    QLabel* Arrange(QLabel* Text, const char* Name, int Top, int Height);
+    QLabel* CreateCell(const char* Name, int Top, QList<std::pair<QString, TItemMark>> Marks);
     void AnchorToRight(QWidget* Child);
     static void Place(QWidget* Child, const QRect& Geometry);
 
     QList<TRightAnchor> FRightAnchors;
+    QList<TStaticText*> FCells;
 };

@@ -74,6 +74,8 @@ void TBitmaskEditorFrame::FitColumnIntoFrame(int LastTop) {
 
 QCheckBox* TBitmaskEditorFrame::CreateBox(const QString& Name, int Top) {
     auto* box = new TCheckBox(Name, cbBit->parentWidget());
+    box->SetCheckedMark(FCheckedMark);
+    box->SetStale(FStale);
     // The style's natural height, never taller than the template.
     box->setGeometry(cbBit->x(), Top, cbBit->width(),
                      std::min(cbBit->height(), box->sizeHint().height()));
@@ -99,6 +101,24 @@ void TBitmaskEditorFrame::SetValue(quint16 Value) {
         // The box's own setting only: a frame disabled as a whole still shows its bits.
         const bool enabled = !box->testAttribute(Qt::WA_ForceDisabled);
         box->setChecked(enabled && ((Value >> bits[i]) & 1u) != 0);
+    }
+}
+
+void TBitmaskEditorFrame::SetCheckedMark(TItemMark Mark) {
+    FCheckedMark = Mark;
+    for (QCheckBox* box : std::as_const(FCheckBoxes)) {
+        if (box != nullptr) {
+            static_cast<TCheckBox*>(box)->SetCheckedMark(Mark);
+        }
+    }
+}
+
+void TBitmaskEditorFrame::SetStale(bool Stale) {
+    FStale = Stale;
+    for (QCheckBox* box : std::as_const(FCheckBoxes)) {
+        if (box != nullptr) {
+            static_cast<TCheckBox*>(box)->SetStale(Stale);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ItemLooks.h"
+#include "StaleItem.h"
+
 #include <QFrame>
 #include <QList>
 #include <QStringList>
@@ -15,7 +18,10 @@ class QCheckBox;
 // on its own always reads unchecked; disabling the whole frame leaves the boxes showing
 // their bits but deaf to clicks. Every change of a box, clicked or set by SetValue, raises
 // OnChange once.
-class TBitmaskEditorFrame : public QFrame {
+//
+// A box whose bit is set may be shown with a mark (SetCheckedMark: a trouble present is a
+// fault); the boxes are stale together.
+class TBitmaskEditorFrame : public QFrame, public TStaleItem {
     Q_OBJECT
 
 public:
@@ -33,6 +39,9 @@ public:
     // names, otherwise EAssertionFailed is thrown and nothing changes.
     void SetNames(const QStringList& Names);
     void SetValue(quint16 Value);
+    // The mark of every box whose bit is set, now and after the bits are named again.
+    void SetCheckedMark(TItemMark Mark);
+    void SetStale(bool Stale) override;
 
     void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
     const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -54,6 +63,8 @@ private:
     void FitColumnIntoFrame(int LastTop);
 
     TNotifyEvent FOnChange;
+    TItemMark FCheckedMark = TItemMark::Plain;
+    bool FStale = false;
     QList<QCheckBox*> FCheckBoxes;
     QList<std::int32_t> FBitIndexes;
 };
