@@ -1,5 +1,6 @@
 #include "CheckBox.h"
 #include "GroupBox.h"
+#include "ItemLooks.h"
 #include "PanelStyle.h"
 #include "StaticText.h"
 #include "ValueEdit.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -311,6 +313,76 @@ TEST_F(DrawnOnce, EachLookOfAWidgetHasAPictureOfItsOwn) {
         takeOtherLook();
         showTwice("other look again");
         takeFirstLook();
+    }
+}
+
+// A marked or stale item is drawn as the plain Qt widget given its look (TItemLooks: the
+// palette, the font, the ground filled), on the screen and drawn whole; every look is shown
+// twice, so that it is copied from its picture the second time, and a picture stands for its
+// look alone: a look that comes back after others finds its own pixels again.
+TEST_F(DrawnOnce, MarkedAndStaleItemsDrawWhatPlainWidgetsInTheirLookDraw) {
+    using enum TItemMark;
+    auto* cell = static_cast<TStaticText*>(FCached.ZoneText);
+    cell->SetMarks({{QStringLiteral("Тревога"), Alarm},
+                    {QStringLiteral("КЗ"), Fault},
+                    {QStringLiteral("Обход"), Warning}});
+    auto* box = static_cast<TCheckBox*>(FCached.Checks[0]);
+    box->SetCheckedMark(Fault);
+    auto* value = static_cast<TValueEdit*>(FCached.Edit);
+    // The plain widgets' own looks, which each row's look is made from.
+    const std::vector<std::pair<QWidget*, std::pair<QPalette, QFont>>> own = {
+        {FPlain.ZoneText, {FPlain.ZoneText->palette(), FPlain.ZoneText->font()}},
+        {FPlain.Checks[0], {FPlain.Checks[0]->palette(), FPlain.Checks[0]->font()}},
+        {FPlain.Edit, {FPlain.Edit->palette(), FPlain.Edit->font()}},
+    };
+    const auto giveLook = [&](QWidget* Plain, TItemMark Mark, bool Stale) {
+        for (const auto& [widget, look] : own) {
+            if (widget == Plain) {
+                Plain->setPalette(look.first);
+                Plain->setFont(look.second);
+            }
+        }
+        const TItemLooks::TLook look = TItemLooks::Of(*Plain, Mark, Stale);
+        Plain->setPalette(look.Palette);
+        Plain->setFont(look.Font);
+        Plain->setAutoFillBackground(look.Ground);
+    };
+    const struct {
+        const char* Name;
+        const char* Text;
+        TItemMark Mark;
+        bool Checked;
+        bool Stale;
+    } rows[] = {
+        {.Name = "alarm", .Text = "Тревога", .Mark = Alarm, .Checked = true, .Stale = false},
+        {.Name = "fault", .Text = "КЗ", .Mark = Fault, .Checked = true, .Stale = false},
+        {.Name = "warning", .Text = "Обход", .Mark = Warning, .Checked = false, .Stale = false},
+        {.Name = "plain", .Text = "Норма", .Mark = Plain, .Checked = false, .Stale = false},
+        {.Name = "stale alarm", .Text = "Тревога", .Mark = Alarm, .Checked = true, .Stale = true},
+        {.Name = "stale plain", .Text = "Норма", .Mark = Plain, .Checked = false, .Stale = true},
+        {.Name = "alarm again", .Text = "Тревога", .Mark = Alarm, .Checked = true, .Stale = false},
+        {.Name = "plain again", .Text = "Норма", .Mark = Plain, .Checked = false, .Stale = false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const char* when : {"first", "from its picture"}) {
+            const QString text = QString::fromUtf8(row.Text);
+            cell->setText(text);
+            box->setChecked(row.Checked);
+            value->setText(text);
+            for (TStaleItem* item : std::initializer_list<TStaleItem*>{cell, box, value}) {
+                item->SetStale(row.Stale);
+            }
+            FPlain.ZoneText->setText(text);
+            FPlain.Checks[0]->setChecked(row.Checked);
+            FPlain.Edit->setText(text);
+            giveLook(FPlain.ZoneText, row.Mark, row.Stale);
+            giveLook(FPlain.Checks[0], row.Checked ? Fault : Plain, row.Stale);
+            giveLook(FPlain.Edit, Plain, row.Stale);
+            EXPECT_EQ(cell->Mark(), row.Mark);
+            EXPECT_EQ(box->Mark(), row.Checked ? Fault : Plain);
+            ExpectSamePicture(when);
+        }
     }
 }
 

@@ -1,0 +1,126 @@
+#include "ItemLooks.h"
+#include "ColourContrast.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A desktop's palette from its window, text and disabled text colours.
+QPalette Desktop(QColor Window, QColor Text, QColor DisabledText) {
+    QPalette palette(Text, Window, Window.lighter(150), Window.darker(150), Window.darker(120),
+                     Text, Qt::white, Window, Window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, DisabledText);
+    }
+    return palette;
+}
+
+std::string Name(const QColor& Colour) {
+    return Colour.name().toStdString();
+}
+
+constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Inactive,
+                                           QPalette::Disabled};
+
+// Every mark, on light and dark desktops and one of a middling grey, on each kind of item:
+// its text stands out from its ground (4.5 to 1, the WCAG's ordinary text), an alarm's ground
+// from the window's (3 to 1), in every colour group (the trouble boxes are drawn disabled);
+// the weights say the mark too, for a reader who cannot tell the colours apart. A stale item
+// loses its mark's colours but not its weight: its text is fainter than a fresh one's, yet
+// still 3 to 1 from the ground.
+TEST(ItemLooks, EveryMarkStaysReadableAndDistinctOnAnyPalette) {
+    const struct {
+        const char* Name;
+        QPalette Palette;
+    } desktops[] = {
+        {.Name = "light",
+         .Palette = Desktop(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xbe, 0xbe, 0xbe))},
+        {.Name = "dark",
+         .Palette = Desktop(QColor(0x22, 0x20, 0x20), Qt::white, QColor(0x80, 0x80, 0x80))},
+        // Dark enough for white text, too light for the alarm's red to stand out from it.
+        {.Name = "grey",
+         .Palette =
+             Desktop(QColor(0x55, 0x55, 0x55), QColor(0xf0, 0xf0, 0xf0), QColor(0x70, 0x70, 0x70))},
+    };
+    for (const auto& desktop : desktops) {
+        SCOPED_TRACE(desktop.Name);
+        QWidget window;
+        window.setPalette(desktop.Palette);
+        auto* cell = new QLabel(&window);
+        auto* box = new QCheckBox(&window);
+        // As the window's value boxes are: on the window's ground.
+        auto* value = new QLineEdit(&window);
+        QPalette valuePalette = value->palette();
+        valuePalette.setColor(QPalette::Base, valuePalette.color(QPalette::Window));
+        value->setPalette(valuePalette);
+        for (QWidget* item : {static_cast<QWidget*>(cell), static_cast<QWidget*>(box),
+                              static_cast<QWidget*>(value)}) {
+            SCOPED_TRACE(item->metaObject()->className());
+            const QPalette::ColorRole ink = item->foregroundRole();
+            const QPalette::ColorRole groundRole = item->backgroundRole();
+            const TItemLooks::TLook plain = TItemLooks::Of(*item, TItemMark::Plain, false);
+            EXPECT_EQ(plain.Palette, item->palette());
+            EXPECT_FALSE(plain.Font.bold());
+            EXPECT_FALSE(plain.Ground);
+            const TItemLooks::TLook alarm = TItemLooks::Of(*item, TItemMark::Alarm, false);
+            const TItemLooks::TLook fault = TItemLooks::Of(*item, TItemMark::Fault, false);
+            const TItemLooks::TLook warning = TItemLooks::Of(*item, TItemMark::Warning, false);
+            EXPECT_TRUE(alarm.Ground);
+            EXPECT_FALSE(fault.Ground || warning.Ground);
+            EXPECT_TRUE(alarm.Font.bold() && fault.Font.bold());
+            EXPECT_FALSE(warning.Font.bold());
+            for (const QPalette::ColorGroup group : Groups) {
+                SCOPED_TRACE(group);
+                const QColor ground = item->palette().color(group, groundRole);
+                const QColor alarmGround = alarm.Palette.color(group, groundRole);
+                EXPECT_GE(TColourContrast::Ratio(alarmGround, ground), TColourContrast::GRAPHICS)
+                    << Name(alarmGround) << " on " << Name(ground);
+                EXPECT_GE(TColourContrast::Ratio(alarm.Palette.color(group, ink), alarmGround),
+                          TColourContrast::TEXT);
+                for (const auto& [mark, look] :
+                     {std::pair<const char*, const TItemLooks::TLook&>{"fault", fault},
+                      {"warning", warning}}) {
+                    const QColor text = look.Palette.color(group, ink);
+                    EXPECT_GE(TColourContrast::Ratio(text, ground), TColourContrast::TEXT)
+                        << mark << " " << Name(text) << " on " << Name(ground);
+                    EXPECT_NE(text, plain.Palette.color(group, ink)) << mark;
+                    EXPECT_EQ(look.Palette.color(group, groundRole), ground) << mark;
+                }
+                EXPECT_NE(fault.Palette.color(group, ink), warning.Palette.color(group, ink));
+            }
+            for (const TItemMark mark :
+                 {TItemMark::Plain, TItemMark::Alarm, TItemMark::Fault, TItemMark::Warning}) {
+                SCOPED_TRACE(static_cast<int>(mark));
+                const TItemLooks::TLook stale = TItemLooks::Of(*item, mark, true);
+                EXPECT_FALSE(stale.Ground);
+                EXPECT_EQ(stale.Font.bold(), TItemLooks::Of(*item, mark, false).Font.bold());
+                for (const QPalette::ColorGroup group : Groups) {
+                    SCOPED_TRACE(group);
+                    const QColor ground = item->palette().color(group, groundRole);
+                    EXPECT_EQ(stale.Palette.color(group, groundRole), ground);
+                    const double fresh =
+                        TColourContrast::Ratio(plain.Palette.color(QPalette::Active, ink), ground);
+                    // A check box's mark as well as its caption.
+                    for (const QPalette::ColorRole role : {ink, QPalette::Text}) {
+                        const double faded =
+                            TColourContrast::Ratio(stale.Palette.color(group, role), ground);
+                        EXPECT_GE(faded, TItemLooks::STALE_CONTRAST);
+                        EXPECT_LT(faded, fresh * 0.75) << "not visibly fainter";
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "WindowFixture.h"
+
+#include "BitmaskEditorUnit.h"
+#include "ColourContrast.h"
+#include "ItemLooks.h"
+#include "StatusFields.h"
+#include "TypicalPanel.h"
+#include "ZoneFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <QStyle>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
+    const auto frame = Fields.ToFrame();
+    return {frame.begin(), frame.end()};
+}
+
+// A desktop's palette from its window, text and disabled text colours.
+QPalette Desktop(QColor Window, QColor Text, QColor DisabledText) {
+    QPalette palette(Text, Window, Window.lighter(150), Window.darker(150), Window.darker(120),
+                     Text, Qt::white, Window, Window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, DisabledText);
+    }
+    return palette;
+}
+
+// The colour group an item is drawn in now.
+QPalette::ColorGroup GroupOf(const QWidget& Item) {
+    return !Item.isEnabled()       ? QPalette::Disabled
+           : Item.isActiveWindow() ? QPalette::Active
+                                   : QPalette::Inactive;
+}
+
+// The text colour of Item in Mark's look, stale or not, and its ground.
+QColor InkOf(const QWidget& Item, TItemMark Mark, bool Stale = false) {
+    return TItemLooks::Of(Item, Mark, Stale).Palette.color(GroupOf(Item), Item.foregroundRole());
+}
+QColor GroundOf(const QWidget& Item, TItemMark Mark) {
+    return TItemLooks::Of(Item, Mark, false).Palette.color(GroupOf(Item), Item.backgroundRole());
+}
+
+// Where an item draws its text: inside its border, right of a check box's indicator, as
+// far as it is shown (the trouble boxes are wider than their column).
+QRect TextArea(const QWidget& Item) {
+    const QRect shown = Item.visibleRegion().boundingRect();
+    if (qobject_cast<const QCheckBox*>(&Item) != nullptr) {
+        const QStyle* style = Item.style();
+        const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &Item) +
+                              style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &Item);
+        return shown.adjusted(indicator, 0, 0, 0);
+    }
+    return shown.adjusted(3, 3, -3, -3);
+}
+
+// How many pixels of Area of the item, as it paints itself, are Colour, or as near it as the
+// middle of a stroke of text comes (its edges blend with the ground).
+int Pixels(QWidget& Item, const QColor& Colour, const QRect& Area, int Tolerance) {
+    const QImage picture = Item.grab().toImage();
+    int count = 0;
+    for (int y = Area.top(); y <= Area.bottom(); ++y) {
+        for (int x = Area.left(); x <= Area.right(); ++x) {
+            const QColor pixel(picture.pixel(x, y));
+            count += std::abs(pixel.red() - Colour.red()) <= Tolerance &&
+                             std::abs(pixel.green() - Colour.green()) <= Tolerance &&
+                             std::abs(pixel.blue() - Colour.blue()) <= Tolerance
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+// Pixels of the item's text in Ink.
+int InkPixels(QWidget& Item, const QColor& Ink) {
+    return Pixels(Item, Ink, TextArea(Item), 40);
+}
+
+QString TextOf(QWidget* Item) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Item)) {
+        return edit->text();
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(Item)) {
+        return box->text();
+    }
+    return qobject_cast<QLabel*>(Item)->text();
+}
+
+class Looks : public WindowFixture {
+protected:
+    // A panel with zone 1 shorted, zone 2's line open, zone 3 in alarm, zone 4 bypassed, the
+    // balance low and the mains lost (troubles 3 and 5).
+    static TStatusFields Troubled() {
+        TStatusFields f = TypicalPanel();
+        f.ZoneFaultMask = 0b000011;
+        f.ZoneBreakMask = 0b000010;
+        f.ZoneAlarmMask = 0b000100;
+        f.ZoneEnabledMask = 0b110111;
+        f.Troubles = 0b101000;
+        f.BalanceLength = 2;
+        f.BalanceText = {'4', '2', 0, 0, 0, 0, 0};
+        return f;
+    }
+
+    // Every item that shows what the panel said, each with the mark its text carries in the
+    // troubled panel's frame.
+    std::map<QWidget*, TItemMark> PanelItems() const {
+        std::map<QWidget*, TItemMark> items;
+        for (QLineEdit* value :
+             {Form->edTime, Form->edTemperature, Form->edModemState, Form->edGsmLevel,
+              Form->edVoltage, Form->edTimeToEndOperation, Form->edEventsInLog, Form->edState,
+              Form->edGroup1, Form->edGroup2, Form->edBalance}) {
+            items[value] = TItemMark::Plain;
+        }
+        for (int zone = 0; zone < 6; ++zone) {
+            const TframeZone* frame = Form->FZones[static_cast<std::size_t>(zone)];
+            items[frame->stState] = zone < 2 ? TItemMark::Fault : TItemMark::Plain;
+            items[frame->stAlarm] = zone == 2 ? TItemMark::Alarm : TItemMark::Plain;
+            items[frame->stMasked] = zone == 3 ? TItemMark::Warning : TItemMark::Plain;
+            items[frame->stVoltage] = TItemMark::Plain;
+        }
+        const QList<QCheckBox*>& boxes = Form->frameTroubleBitmask->CheckBoxes();
+        for (qsizetype bit = 0; bit < boxes.size(); ++bit) {
+            items[boxes[bit]] = bit == 3 || bit == 5 ? TItemMark::Fault : TItemMark::Plain;
+        }
+        return items;
+    }
+
+    // Each item drawn in its mark's colours, or faded: its text in the look's ink and in none
+    // of the others the item takes; an alarm on its ground. An empty item has no ink to show.
+    void ExpectDrawn(const std::map<QWidget*, TItemMark>& Items, bool Stale) {
+        QCoreApplication::processEvents();
+        for (const auto& [item, mark] : Items) {
+            SCOPED_TRACE(item->objectName().isEmpty() ? TextOf(item).toStdString()
+                                                      : item->objectName().toStdString());
+            const QColor shown = InkOf(*item, mark, Stale);
+            if (!TextOf(item).isEmpty()) {
+                EXPECT_GT(InkPixels(*item, shown), 0) << shown.name().toStdString();
+            }
+            // An ink as light or dark as the ground (white, on a light desktop, is the alarm's)
+            // cannot be told from it.
+            const QColor ground = item->palette().color(GroupOf(*item), item->backgroundRole());
+            for (const TItemMark other : {TItemMark::Plain, mark}) {
+                const QColor ink = InkOf(*item, other);
+                if (ink != shown && TColourContrast::Ratio(ink, ground) > 1.5) {
+                    EXPECT_EQ(InkPixels(*item, ink), 0) << ink.name().toStdString();
+                }
+            }
+            const QRect shownArea = item->visibleRegion().boundingRect();
+            const int alarmGround = Pixels(*item, GroundOf(*item, TItemMark::Alarm), shownArea, 0);
+            if (mark == TItemMark::Alarm && !Stale) {
+                EXPECT_GT(alarmGround, shownArea.width() * shownArea.height() / 2);
+            } else {
+                EXPECT_EQ(alarmGround, 0);
+            }
+        }
+    }
+};
+
+// The window under a light and a dark desktop: each zone text and trouble box shows its
+// mark (an alarm on its ground, a fault, a bypass; «Норма», a value, an empty cell and a
+// trouble absent plain); once the frames stop while connected, or the port is closed, every
+// item of the panel's keeps its text but is drawn faded, the counters and captions not, and
+// the next frame shows them fresh again with their marks.
+TEST_F(Looks, ItemsShowTheirMarksAndFadeWhileTheFramesHaveStopped) {
+    const QPalette was = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(was); });
+    const struct {
+        const char* Name;
+        QPalette Palette;
+    } desktops[] = {
+        {.Name = "light",
+         .Palette = Desktop(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xbe, 0xbe, 0xbe))},
+        {.Name = "dark",
+         .Palette = Desktop(QColor(0x22, 0x20, 0x20), Qt::white, QColor(0x80, 0x80, 0x80))},
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TStaleWatch&)> Stop;
+    } stops[] = {
+        {.Name = "silence while connected",
+         .Stop = [](TStaleWatch& Watch) { Watch.SilenceElapsed(); }},
+        {.Name = "port closed", .Stop = [](TStaleWatch& Watch) { Watch.LineClosed(); }},
+    };
+    for (const auto& desktop : desktops) {
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(std::string(desktop.Name) + ", " + stop.Name);
+            QApplication::setPalette(desktop.Palette);
+            CreateWindow();
+            Form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+            Form->FStaleWatch.LineOpened();
+            TStatusFields f = Troubled();
+            Feed(FrameOf(f));
+            Form->Timer1Timer(Form->Timer1);
+            const std::map<QWidget*, TItemMark> items = PanelItems();
+            {
+                SCOPED_TRACE("fresh");
+                ExpectDrawn(items, false);
+            }
+
+            std::map<QWidget*, QString> texts;
+            for (const auto& [item, mark] : items) {
+                texts[item] = TextOf(item);
+            }
+            stop.Stop(Form->FStaleWatch);
+            {
+                SCOPED_TRACE("stale");
+                ExpectDrawn(items, true);
+                for (const auto& [item, text] : texts) {
+                    EXPECT_EQ(TextOf(item), text) << "nothing is cleared";
+                }
+                EXPECT_TRUE(Form->frameTroubleBitmask->CheckBoxes()[5]->isChecked());
+                // The program's own counters, and the captions, are not the panel's.
+                for (QWidget* own : {static_cast<QWidget*>(Form->edByteCount),
+                                     static_cast<QWidget*>(Form->edPacketCount),
+                                     static_cast<QWidget*>(Form->Label1)}) {
+                    SCOPED_TRACE(own->objectName().toStdString());
+                    EXPECT_GT(InkPixels(*own, InkOf(*own, TItemMark::Plain)), 0);
+                }
+            }
+
+            f.Seconds = 1;
+            Feed(FrameOf(f));
+            SCOPED_TRACE("the next frame");
+            ExpectDrawn(items, false);
+        }
+    }
+}
+
+} // namespace
