@@ -49,12 +49,9 @@ QPalette::ColorGroup GroupOf(const QWidget& Item) {
                                    : QPalette::Inactive;
 }
 
-// The text colour of Item in Mark's look, stale or not, and its ground.
-QColor InkOf(const QWidget& Item, TItemMark Mark, bool Stale = false) {
-    return TItemLooks::Of(Item, Mark, Stale).Palette.color(GroupOf(Item), Item.foregroundRole());
-}
-QColor GroundOf(const QWidget& Item, TItemMark Mark) {
-    return TItemLooks::Of(Item, Mark, false).Palette.color(GroupOf(Item), Item.backgroundRole());
+// Item's colour of Role in Mark's look, stale or not, in the group it is drawn in now.
+QColor ColourOf(const QWidget& Item, TItemMark Mark, bool Stale, QPalette::ColorRole Role) {
+    return TItemLooks::Of(Item, Mark, Stale).Palette.color(GroupOf(Item), Role);
 }
 
 // Where an item draws its text: inside its border, right of a check box's indicator, as
@@ -119,54 +116,72 @@ protected:
         return f;
     }
 
-    // Every item that shows what the panel said, each with the mark its text carries in the
-    // troubled panel's frame.
-    std::map<QWidget*, TItemMark> PanelItems() const {
-        std::map<QWidget*, TItemMark> items;
+    // An item of the panel's: the mark its text carries in the troubled panel's frame, and
+    // the colours it is to be drawn in, as they were before anything went stale.
+    struct TItem {
+        TItemMark Mark = TItemMark::Plain;
+        QColor PlainInk;
+        QColor MarkInk;
+        QColor FadedInk;
+        QColor Ground;
+        QColor AlarmGround;
+    };
+
+    // Every item that shows what the panel said.
+    std::map<QWidget*, TItem> PanelItems() const {
+        std::map<QWidget*, TItemMark> marks;
         for (QLineEdit* value :
              {Form->edTime, Form->edTemperature, Form->edModemState, Form->edGsmLevel,
               Form->edVoltage, Form->edTimeToEndOperation, Form->edEventsInLog, Form->edState,
               Form->edGroup1, Form->edGroup2, Form->edBalance}) {
-            items[value] = TItemMark::Plain;
+            marks[value] = TItemMark::Plain;
         }
         for (int zone = 0; zone < 6; ++zone) {
             const TframeZone* frame = Form->FZones[static_cast<std::size_t>(zone)];
-            items[frame->stState] = zone < 2 ? TItemMark::Fault : TItemMark::Plain;
-            items[frame->stAlarm] = zone == 2 ? TItemMark::Alarm : TItemMark::Plain;
-            items[frame->stMasked] = zone == 3 ? TItemMark::Warning : TItemMark::Plain;
-            items[frame->stVoltage] = TItemMark::Plain;
+            marks[frame->stState] = zone < 2 ? TItemMark::Fault : TItemMark::Plain;
+            marks[frame->stAlarm] = zone == 2 ? TItemMark::Alarm : TItemMark::Plain;
+            marks[frame->stMasked] = zone == 3 ? TItemMark::Warning : TItemMark::Plain;
+            marks[frame->stVoltage] = TItemMark::Plain;
         }
         const QList<QCheckBox*>& boxes = Form->frameTroubleBitmask->CheckBoxes();
         for (qsizetype bit = 0; bit < boxes.size(); ++bit) {
-            items[boxes[bit]] = bit == 3 || bit == 5 ? TItemMark::Fault : TItemMark::Plain;
+            marks[boxes[bit]] = bit == 3 || bit == 5 ? TItemMark::Fault : TItemMark::Plain;
+        }
+        std::map<QWidget*, TItem> items;
+        for (const auto& [item, mark] : marks) {
+            const QPalette::ColorRole ink = item->foregroundRole();
+            items[item] = {mark,
+                           ColourOf(*item, TItemMark::Plain, false, ink),
+                           ColourOf(*item, mark, false, ink),
+                           ColourOf(*item, mark, true, ink),
+                           ColourOf(*item, TItemMark::Plain, false, item->backgroundRole()),
+                           ColourOf(*item, TItemMark::Alarm, false, item->backgroundRole())};
         }
         return items;
     }
 
-    // Each item drawn in its mark's colours, or faded: its text in the look's ink and in none
-    // of the others the item takes; an alarm on its ground. An empty item has no ink to show.
-    void ExpectDrawn(const std::map<QWidget*, TItemMark>& Items, bool Stale) {
+    // Each item drawn in its mark's colours, or faded: its text in that ink and in neither of
+    // the others it takes; an alarm on its ground. An empty item has no ink to show.
+    void ExpectDrawn(const std::map<QWidget*, TItem>& Items, bool Stale) {
         QCoreApplication::processEvents();
-        for (const auto& [item, mark] : Items) {
+        for (const auto& [item, colours] : Items) {
             SCOPED_TRACE(item->objectName().isEmpty() ? TextOf(item).toStdString()
                                                       : item->objectName().toStdString());
-            const QColor shown = InkOf(*item, mark, Stale);
+            const QColor shown = Stale ? colours.FadedInk : colours.MarkInk;
             if (!TextOf(item).isEmpty()) {
                 EXPECT_GT(InkPixels(*item, shown), 0) << shown.name().toStdString();
             }
-            // An ink as light or dark as the ground (white, on a light desktop, is the alarm's)
-            // cannot be told from it.
-            const QColor ground = item->palette().color(GroupOf(*item), item->backgroundRole());
-            for (const TItemMark other : {TItemMark::Plain, mark}) {
-                const QColor ink = InkOf(*item, other);
-                if (ink != shown && TColourContrast::Ratio(ink, ground) > 1.5) {
+            for (const QColor& ink : {colours.PlainInk, colours.MarkInk}) {
+                // An ink as light or dark as the ground (white, on a light desktop, is the
+                // alarm's) cannot be told from it.
+                if (ink != shown && TColourContrast::Ratio(ink, colours.Ground) > 1.5) {
                     EXPECT_EQ(InkPixels(*item, ink), 0) << ink.name().toStdString();
                 }
             }
-            const QRect shownArea = item->visibleRegion().boundingRect();
-            const int alarmGround = Pixels(*item, GroundOf(*item, TItemMark::Alarm), shownArea, 0);
-            if (mark == TItemMark::Alarm && !Stale) {
-                EXPECT_GT(alarmGround, shownArea.width() * shownArea.height() / 2);
+            const QRect area = item->visibleRegion().boundingRect();
+            const int alarmGround = Pixels(*item, colours.AlarmGround, area, 0);
+            if (colours.Mark == TItemMark::Alarm && !Stale) {
+                EXPECT_GT(alarmGround, area.width() * area.height() / 2);
             } else {
                 EXPECT_EQ(alarmGround, 0);
             }
@@ -210,14 +225,22 @@ TEST_F(Looks, ItemsShowTheirMarksAndFadeWhileTheFramesHaveStopped) {
             TStatusFields f = Troubled();
             Feed(FrameOf(f));
             Form->Timer1Timer(Form->Timer1);
-            const std::map<QWidget*, TItemMark> items = PanelItems();
+            const std::map<QWidget*, TItem> items = PanelItems();
+            // The program's own counters, and the captions, are not the panel's.
+            const std::vector<std::pair<QWidget*, QColor>> own = {
+                {Form->edByteCount,
+                 ColourOf(*Form->edByteCount, TItemMark::Plain, false, QPalette::Text)},
+                {Form->edPacketCount,
+                 ColourOf(*Form->edPacketCount, TItemMark::Plain, false, QPalette::Text)},
+                {Form->Label1,
+                 ColourOf(*Form->Label1, TItemMark::Plain, false, QPalette::WindowText)}};
             {
                 SCOPED_TRACE("fresh");
                 ExpectDrawn(items, false);
             }
 
             std::map<QWidget*, QString> texts;
-            for (const auto& [item, mark] : items) {
+            for (const auto& [item, colours] : items) {
                 texts[item] = TextOf(item);
             }
             stop.Stop(Form->FStaleWatch);
@@ -228,12 +251,9 @@ TEST_F(Looks, ItemsShowTheirMarksAndFadeWhileTheFramesHaveStopped) {
                     EXPECT_EQ(TextOf(item), text) << "nothing is cleared";
                 }
                 EXPECT_TRUE(Form->frameTroubleBitmask->CheckBoxes()[5]->isChecked());
-                // The program's own counters, and the captions, are not the panel's.
-                for (QWidget* own : {static_cast<QWidget*>(Form->edByteCount),
-                                     static_cast<QWidget*>(Form->edPacketCount),
-                                     static_cast<QWidget*>(Form->Label1)}) {
-                    SCOPED_TRACE(own->objectName().toStdString());
-                    EXPECT_GT(InkPixels(*own, InkOf(*own, TItemMark::Plain)), 0);
+                for (const auto& [item, ink] : own) {
+                    SCOPED_TRACE(item->objectName().toStdString());
+                    EXPECT_GT(InkPixels(*item, ink), 0);
                 }
             }
 
