@@ -1,5 +1,6 @@
 #include "ItemLooks.h"
 #include "ColourContrast.h"
+#include "DesktopPalettes.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,19 +12,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
-
-// A desktop's palette from its window, text and disabled text colours.
-QPalette Desktop(QColor Window, QColor Text, QColor DisabledText) {
-    QPalette palette(Text, Window, Window.lighter(150), Window.darker(150), Window.darker(120),
-                     Text, Qt::white, Window, Window);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, DisabledText);
-    }
-    return palette;
-}
 
 std::string Name(const QColor& Colour) {
     return Colour.name().toStdString();
@@ -39,19 +30,12 @@ constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Inactive,
 // loses its mark's colours but not its weight: its text is fainter than a fresh one's, yet
 // still 3 to 1 from the ground.
 TEST(ItemLooks, EveryMarkStaysReadableAndDistinctOnAnyPalette) {
-    const struct {
-        const char* Name;
-        QPalette Palette;
-    } desktops[] = {
-        {.Name = "light",
-         .Palette = Desktop(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xbe, 0xbe, 0xbe))},
-        {.Name = "dark",
-         .Palette = Desktop(QColor(0x22, 0x20, 0x20), Qt::white, QColor(0x80, 0x80, 0x80))},
-        // Dark enough for white text, too light for the alarm's red to stand out from it.
+    std::vector<TDesktop> desktops = LightAndDarkDesktops();
+    // Dark enough for white text, too light for the alarm's red to stand out from it.
+    desktops.push_back(
         {.Name = "grey",
-         .Palette =
-             Desktop(QColor(0x55, 0x55, 0x55), QColor(0xf0, 0xf0, 0xf0), QColor(0x70, 0x70, 0x70))},
-    };
+         .Palette = DesktopPalette(QColor(0x55, 0x55, 0x55), QColor(0xf0, 0xf0, 0xf0),
+                                   QColor(0x70, 0x70, 0x70))});
     for (const auto& desktop : desktops) {
         SCOPED_TRACE(desktop.Name);
         QWidget window;

@@ -2,6 +2,7 @@
 
 #include "BitmaskEditorUnit.h"
 #include "ColourContrast.h"
+#include "DesktopPalettes.h"
 #include "ItemLooks.h"
 #include "StatusFields.h"
 #include "TypicalPanel.h"
@@ -15,9 +16,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QScopeGuard>
-#include <QTest>
-
 #include <QStyle>
+#include <QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -29,17 +29,6 @@ namespace {
 std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
     const auto frame = Fields.ToFrame();
     return {frame.begin(), frame.end()};
-}
-
-// A desktop's palette from its window, text and disabled text colours.
-QPalette Desktop(QColor Window, QColor Text, QColor DisabledText) {
-    QPalette palette(Text, Window, Window.lighter(150), Window.darker(150), Window.darker(120),
-                     Text, Qt::white, Window, Window);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, DisabledText);
-    }
-    return palette;
 }
 
 // The colour group an item is drawn in now.
@@ -199,22 +188,13 @@ TEST_F(Looks, ItemsShowTheirMarksAndFadeWhileTheFramesHaveStopped) {
     const auto restore = qScopeGuard([&] { QApplication::setPalette(was); });
     const struct {
         const char* Name;
-        QPalette Palette;
-    } desktops[] = {
-        {.Name = "light",
-         .Palette = Desktop(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xbe, 0xbe, 0xbe))},
-        {.Name = "dark",
-         .Palette = Desktop(QColor(0x22, 0x20, 0x20), Qt::white, QColor(0x80, 0x80, 0x80))},
-    };
-    const struct {
-        const char* Name;
         std::function<void(TStaleWatch&)> Stop;
     } stops[] = {
         {.Name = "silence while connected",
          .Stop = [](TStaleWatch& Watch) { Watch.SilenceElapsed(); }},
         {.Name = "port closed", .Stop = [](TStaleWatch& Watch) { Watch.LineClosed(); }},
     };
-    for (const auto& desktop : desktops) {
+    for (const TDesktop& desktop : LightAndDarkDesktops()) {
         for (const auto& stop : stops) {
             SCOPED_TRACE(std::string(desktop.Name) + ", " + stop.Name);
             QApplication::setPalette(desktop.Palette);
