@@ -20,6 +20,20 @@ QColor InkOn(const QColor& Ground) {
                : QColor(Qt::black);
 }
 
+// The ground a text drawn in Role lies on, by the palette's pairs: an edit box's text on its
+// base, a label's or a check box's caption on the window's ground beneath it (a check box's
+// own background role is the button's, which it does not fill).
+QPalette::ColorRole GroundOf(QPalette::ColorRole Role) {
+    switch (Role) {
+    case QPalette::Text:
+        return QPalette::Base;
+    case QPalette::ButtonText:
+        return QPalette::Button;
+    default:
+        return QPalette::Window;
+    }
+}
+
 } // namespace
 
 TItemLooks::TLook TItemLooks::Of(const QWidget& Item, TItemMark Mark, bool Stale) {
@@ -30,8 +44,8 @@ TItemLooks::TLook TItemLooks::Of(const QWidget& Item, TItemMark Mark, bool Stale
     if (Mark == TItemMark::Plain && !Stale) {
         return look;
     }
-    const QPalette::ColorRole groundRole = Item.backgroundRole();
     const QPalette::ColorRole textRole = Item.foregroundRole();
+    const QPalette::ColorRole groundRole = GroundOf(textRole);
     // The desktop's own colour for disabled text: the window's, since an item may have been
     // given its active colours for its disabled state (the trouble boxes, which only must not
     // take clicks).

@@ -44,7 +44,8 @@ public:
         QPalette Palette;
         QFont Font;
         // Whether the item fills its whole rectangle with its background role's brush (an
-        // alarm's ground), as a widget that fills its background does.
+        // alarm's ground, set in the role of the ground its text lies on: a label's is the
+        // window's), as a widget that fills its background does.
         bool Ground = false;
     };
 

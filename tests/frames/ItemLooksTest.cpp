@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,26 @@ std::string Name(const QColor& Colour) {
 
 constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Inactive,
                                            QPalette::Disabled};
+
+// A mark reads the same in a zone text and in a trouble box's caption: both lie on the
+// window's ground (a check box's own background role is the button's).
+void ExpectOneInkOnTheWindowsGround(const QPalette& Desktop) {
+    QWidget window;
+    window.setPalette(Desktop);
+    const QLabel cell(&window);
+    const QCheckBox box(&window);
+    for (const bool stale : {false, true}) {
+        for (const TItemMark mark : {TItemMark::Plain, TItemMark::Fault}) {
+            SCOPED_TRACE(static_cast<int>(mark) + (stale ? 10 : 0));
+            for (const QPalette::ColorGroup group : Groups) {
+                EXPECT_EQ(
+                    TItemLooks::Of(cell, mark, stale).Palette.color(group, QPalette::WindowText),
+                    TItemLooks::Of(box, mark, stale).Palette.color(group, QPalette::WindowText))
+                    << group;
+            }
+        }
+    }
+}
 
 // Every mark, on light and dark desktops and one of a middling grey, on each kind of item:
 // its text stands out from its ground (4.5 to 1, the WCAG's ordinary text), an alarm's ground
@@ -37,6 +58,7 @@ TEST(ItemLooks, EveryMarkStaysReadableAndDistinctOnAnyPalette) {
                                    QColor(0x70, 0x70, 0x70))});
     for (const auto& desktop : desktops) {
         SCOPED_TRACE(desktop.Name);
+        ExpectOneInkOnTheWindowsGround(desktop.Palette);
         QWidget window;
         window.setPalette(desktop.Palette);
         auto* cell = new QLabel(&window);
@@ -46,11 +68,14 @@ TEST(ItemLooks, EveryMarkStaysReadableAndDistinctOnAnyPalette) {
         QPalette valuePalette = value->palette();
         valuePalette.setColor(QPalette::Base, valuePalette.color(QPalette::Window));
         value->setPalette(valuePalette);
-        for (QWidget* item : {static_cast<QWidget*>(cell), static_cast<QWidget*>(box),
-                              static_cast<QWidget*>(value)}) {
+        // Each with the ground its text lies on: a check box's caption on the window's, as a
+        // label's; an edit box's text on its base.
+        for (const auto& [item, groundRole] :
+             {std::pair<QWidget*, QPalette::ColorRole>{cell, QPalette::Window},
+              {box, QPalette::Window},
+              {value, QPalette::Base}}) {
             SCOPED_TRACE(item->metaObject()->className());
             const QPalette::ColorRole ink = item->foregroundRole();
-            const QPalette::ColorRole groundRole = item->backgroundRole();
             const TItemLooks::TLook plain = TItemLooks::Of(*item, TItemMark::Plain, false);
             EXPECT_EQ(plain.Palette, item->palette());
             EXPECT_FALSE(plain.Font.bold());

@@ -6,9 +6,11 @@
 #include <vector>
 
 // Desktops' palettes for the tests of the window's looks, each from its window, text and
-// disabled text colours, the rest derived as Qt derives them.
+// disabled text colours, the rest derived from them; the buttons a shade apart from the
+// window, as a dark desktop has them.
 inline QPalette DesktopPalette(QColor Window, QColor Text, QColor DisabledText) {
-    QPalette palette(Text, Window, Window.lighter(150), Window.darker(150), Window.darker(120),
+    const QColor button = Window.lightness() < 128 ? Window.lighter(180) : Window.darker(110);
+    QPalette palette(Text, button, button.lighter(150), button.darker(150), button.darker(120),
                      Text, Qt::white, Window, Window);
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {

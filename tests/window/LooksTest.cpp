@@ -140,12 +140,16 @@ protected:
         std::map<QWidget*, TItem> items;
         for (const auto& [item, mark] : marks) {
             const QPalette::ColorRole ink = item->foregroundRole();
+            // The ground its text lies on: a value's base, the window's beneath a zone text
+            // or a trouble box's caption.
+            const QPalette::ColorRole ground =
+                qobject_cast<QLineEdit*>(item) != nullptr ? QPalette::Base : QPalette::Window;
             items[item] = {mark,
                            ColourOf(*item, TItemMark::Plain, false, ink),
                            ColourOf(*item, mark, false, ink),
                            ColourOf(*item, mark, true, ink),
-                           ColourOf(*item, TItemMark::Plain, false, item->backgroundRole()),
-                           ColourOf(*item, TItemMark::Alarm, false, item->backgroundRole())};
+                           ColourOf(*item, TItemMark::Plain, false, ground),
+                           ColourOf(*item, TItemMark::Alarm, false, ground)};
         }
         return items;
     }
