@@ -6,9 +6,11 @@
 # Run it again whenever the window changes. Needs Xvfb, xwd, xdotool, ImageMagick and Python 3
 # (apt-get install xvfb x11-apps xdotool imagemagick python3), and qt6ct for PALETTE=dark.
 #
-# Usage: [FRAMES=N] [PALETTE=dark] [STALE=1] scripts/screenshot.sh [FILE]
+# Usage: [FRAMES=N] [SCENARIO=FILE] [PALETTE=dark] [STALE=1] scripts/screenshot.sh [FILE]
 #   FRAMES: the demonstration's first N frames (default 987; 1009 ends at 08:46:48, zone 5's
-#   line open with two troubles); PALETTE=dark: with qt6ct's dark colour scheme «darker», as
+#   line open with two troubles); SCENARIO: the simulator's scenario file played instead of
+#   the demonstration (samples/alarm-and-troubles.jsonl has an alarm, a short and two
+#   troubles at once, which the demonstration never shows together); PALETTE=dark: with qt6ct's dark colour scheme «darker», as
 #   a desktop gives it; STALE=1: taken once the frames have stopped for 5 s and the window
 #   shows them faded.
 set -eu
@@ -22,7 +24,7 @@ command -v python3 >/dev/null || { echo "$0: python3 is missing: apt-get install
 
 # The demonstration's frames, one a second of its clock, made at once.
 "$build/tools/sim/rxp4417-sim" --output "$scratch/frames" --count "$frames" \
-    --start 2024-03-15T08:30:00 --seed 7 2>/dev/null
+    --start 2024-03-15T08:30:00 --seed 7 ${SCENARIO:+--scenario "$SCENARIO"} 2>/dev/null
 # The line: a pseudo-terminal held open as a panel's cable is, in raw mode as the monitor sets
 # it; the frames are written once the monitor has opened it (the file go), then it is silent.
 python3 - "$scratch" <<'EOF' &
