@@ -20,11 +20,6 @@ namespace {
 
 using PortChoice = WindowFixture;
 
-QByteArray FileBytes(const QString& Path) {
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // A port named on the command line is the one chosen, over the one the settings file
@@ -53,12 +48,7 @@ TEST_F(PortChoice, APortNamedOnTheCommandLineIsChosen) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        QFile::remove(ConfigFileName);
-        if (row.File) {
-            QFile file(ConfigFileName);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.File);
-        }
+        ASSERT_TRUE(PutSettingsFile(row.File));
         QStringList listed = row.Listed;
         if (!listed.contains(row.Named)) {
             listed << row.Named;

@@ -5,7 +5,6 @@
 #include "Button.h"
 #include "LineRecording.h"
 #include "PseudoTerminal.h"
-#include "StatusFields.h"
 #include "TimedCapture.h"
 
 #include <QFile>
@@ -17,20 +16,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray FrameAt(int Seconds) {
-    TStatusFields fields;
-    fields.Seconds = static_cast<std::uint8_t>(Seconds);
-    fields.Day = 1;
-    fields.Month = 2;
-    fields.Year = 26;
-    const auto frame = fields.ToFrame();
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), frame.size());
-}
-
-QString TimeText(int Seconds) {
-    return QStringLiteral("00:00:%1 01/02/2026").arg(Seconds, 2, 10, QLatin1Char('0'));
-}
 
 TTimedCapture::TContents ReadCapture(const QString& Path) {
     QFile file(Path);
@@ -73,24 +58,24 @@ TEST_F(Recording, EveryByteTheOpenPortReceivesIsRecordedWithItsTime) {
     EXPECT_EQ(ReadCapture(Path).Timed, true) << "the capture's first line is written at once";
 
     Connect();
-    QByteArray sent = FrameAt(1);
+    QByteArray sent = FrameAt(0, 0, 1);
     ASSERT_TRUE(Pty.Write(sent));
-    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(1)));
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 1)));
     // A frame in pieces, and noise between frames: recorded as received.
-    const QByteArray second = QByteArray("\x13\x00\x49", 3) + FrameAt(2);
+    const QByteArray second = QByteArray("\x13\x00\x49", 3) + FrameAt(0, 0, 2);
     for (qsizetype at = 0; at < second.size(); at += 30) {
         ASSERT_TRUE(Pty.Write(second.mid(at, 30)));
         QTest::qWait(5);
     }
     sent += second;
-    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(2)));
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 2)));
 
     // A disconnect and a reconnect go on in the same recording.
     Form->btnConnectClick(Form->btnConnect);
     Connect();
-    ASSERT_TRUE(Pty.Write(FrameAt(3)));
-    sent += FrameAt(3);
-    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(3)));
+    ASSERT_TRUE(Pty.Write(FrameAt(0, 0, 3)));
+    sent += FrameAt(0, 0, 3);
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 3)));
 
     const TTimedCapture::TContents capture = ReadCapture(Path);
     EXPECT_TRUE(capture.Timed);
@@ -118,8 +103,8 @@ TEST_F(Recording, ARecordingThatCannotBeMadeSaysWhy) {
     }
     // Nothing is recorded, and the window is as without a recording.
     Connect();
-    ASSERT_TRUE(Pty.Write(FrameAt(4)));
-    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(4)));
+    ASSERT_TRUE(Pty.Write(FrameAt(0, 0, 4)));
+    ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 4)));
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -135,8 +120,8 @@ TEST_F(Recording, AFailureToWriteIsSaidOnceAndTheWindowGoesOn) {
     small.rlim_cur = 150; // the first line and one frame's record, not two
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     for (int second = 5; second <= 8; ++second) {
-        ASSERT_TRUE(Pty.Write(FrameAt(second)));
-        EXPECT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(second)));
+        ASSERT_TRUE(Pty.Write(FrameAt(0, 0, second)));
+        EXPECT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, second)));
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);

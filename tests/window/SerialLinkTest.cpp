@@ -6,7 +6,6 @@
 #include "ProgramStop.h"
 #include "PseudoTerminal.h"
 #include "SettingsPath.h"
-#include "StatusFields.h"
 #include "StopSignals.h"
 
 #include <QApplication>
@@ -27,30 +26,6 @@
 namespace {
 
 constexpr int WaitMs = 5000;
-
-QByteArray FrameAt(int Hours, int Minutes, int Seconds) {
-    TStatusFields fields;
-    fields.Hours = static_cast<std::uint8_t>(Hours);
-    fields.Minutes = static_cast<std::uint8_t>(Minutes);
-    fields.Seconds = static_cast<std::uint8_t>(Seconds);
-    fields.Day = 1;
-    fields.Month = 2;
-    fields.Year = 26;
-    const auto frame = fields.ToFrame();
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), frame.size());
-}
-
-QString TimeText(int Hours, int Minutes, int Seconds) {
-    return QStringLiteral("%1:%2:%3 01/02/2026")
-        .arg(Hours, 2, 10, QLatin1Char('0'))
-        .arg(Minutes, 2, 10, QLatin1Char('0'))
-        .arg(Seconds, 2, 10, QLatin1Char('0'));
-}
-
-QByteArray FileBytes(const QString& Path) {
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -162,10 +137,8 @@ TEST_F(SerialLink, APortHeldElsewhereFailsAndTheFileAlreadyNamesIt) {
 }
 
 TEST_F(SerialLink, ALineSettingTheDriverRefusesLeavesThePortClosed) {
-    QFile file(ConfigFileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[ComPort]\nPort=" + Pty.Path().toUtf8() + "\nStopBits=1.5\n");
-    file.close();
+    ASSERT_TRUE(PutSettingsFile(
+        ("[ComPort]\nPort=" + Pty.Path().toUtf8() + "\nStopBits=1.5\n").constData()));
     CreateWindow();
     Form->show();
     Click();
@@ -376,12 +349,7 @@ TEST_F(WindowFixture, PortChoiceFollowsTheSettingsFile) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        QFile::remove(ConfigFileName);
-        if (row.File) {
-            QFile file(ConfigFileName);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.File);
-        }
+        ASSERT_TRUE(PutSettingsFile(row.File));
         const QByteArray before = FileBytes(ConfigFileName);
         Ports = row.Listed;
         CreateWindow();
@@ -404,11 +372,8 @@ TEST_F(WindowFixture, PortChoiceFollowsTheSettingsFile) {
 }
 
 TEST_F(WindowFixture, StoredSettingsReachTheFileAtTheNextConnect) {
-    QFile file(ConfigFileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("; kept\n[comport]\nPort=/dev/ttyRXP-none-9\nBaudRate=9600\nParity=Even\n"
-               "FlowControl=Custom\n");
-    file.close();
+    ASSERT_TRUE(PutSettingsFile("; kept\n[comport]\nPort=/dev/ttyRXP-none-9\nBaudRate=9600\n"
+                                "Parity=Even\nFlowControl=Custom\n"));
     Ports = {QStringLiteral("/dev/ttyRXP-none-9")};
     CreateWindow();
     Form->show();

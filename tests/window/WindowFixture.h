@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "MessageBox.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,17 @@ template <typename TRead, typename TValue>
            << "still " << ::testing::PrintToString(Value()) << " after " << TimeoutMs
            << " ms, expected " << ::testing::PrintToString(Expected);
 }
+
+// A valid status frame whose panel clock reads Hours:Minutes:Seconds on 01/02/2026, and that
+// moment as the window's clock box writes it.
+QByteArray FrameAt(int Hours, int Minutes, int Seconds);
+QString TimeText(int Hours, int Minutes, int Seconds);
+
+// The whole of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& Path);
+
+// Makes the settings file hold exactly Contents, or removes it when Contents is null.
+::testing::AssertionResult PutSettingsFile(const char* Contents);
 
 // A monitor window in a temporary working directory, with a port list the test
 // chooses and every message box recorded instead of shown.
