@@ -48,15 +48,6 @@ port=$(cat "$scratch/port.name")
 # The line is the port the window selects, as a settings file would name it.
 printf '[ComPort]\nPort=%s\n' "$port" >"$scratch/rxp4417-monitor.ini"
 
-if [ "${PALETTE:-}" = dark ]; then
-    [ -f /usr/share/qt6ct/colors/darker.conf ] ||
-        { echo "$0: qt6ct is missing: apt-get install qt6ct" >&2; exit 1; }
-    mkdir -p "$scratch/config/qt6ct"
-    printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
-        >"$scratch/config/qt6ct/qt6ct.conf"
-    export XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORMTHEME=qt6ct
-fi
-
 # Listing the serial ports opens the machine's /dev/ttyS* devices, one of which may be
 # its console: in a private mount namespace they are /dev/null.
 start_monitor() {

@@ -3,7 +3,8 @@
 # trends window of the build folder on a virtual display, showing half an hour of the
 # simulator's demonstration, the pointer on a moment with the mains lost and the balance
 # low. Run it again whenever the window changes. Needs Xvfb, xwd, xdotool and ImageMagick
-# (apt-get install xvfb x11-apps xdotool imagemagick).
+# (apt-get install xvfb x11-apps xdotool imagemagick), and qt6ct for PALETTE=dark (qt6ct's
+# dark colour scheme «darker», as a desktop gives it).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
