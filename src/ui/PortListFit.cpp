@@ -3,6 +3,7 @@
 #include "FailureHandler.h"
 
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QScreen>
@@ -10,15 +11,22 @@
 #include <algorithm>
 
 TPortListFit::TPortListFit(QComboBox* List) : QObject(List), FList(List) {
-    // The popup's frame, around the list of names, comes and goes with the popup.
-    FList->view()->window()->installEventFilter(this);
+    // The popup's frame, around the list of names, comes and goes with the popup. The list
+    // makes it when it is first opened: asking for it here would make it, its view and what
+    // they draw with at start-up, for a popup many never open.
+    FList->installEventFilter(this);
     connect(FList, &QComboBox::currentIndexChanged, this,
             [this] { CatchAtQtBoundary([this] { ShowChoice(); }); });
     ShowChoice();
 }
 
 bool TPortListFit::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::Show) {
+    if (Watched == FList) {
+        if (Event->type() == QEvent::ChildAdded) {
+            static_cast<QChildEvent*>(Event)->child()->installEventFilter(this);
+        }
+    } else if (Event->type() == QEvent::Show && Watched->isWidgetType() &&
+               static_cast<QWidget*>(Watched)->isWindow()) {
         CatchAtQtBoundary([this] { WidenPopup(); });
     }
     return QObject::eventFilter(Watched, Event);
