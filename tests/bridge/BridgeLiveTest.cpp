@@ -656,6 +656,76 @@ TEST_F(BridgeLive, APortClosedAndMadeAgainUnderTheSameNameBringsThePanelBack) {
     EXPECT_EQ(bridge.Errors().count(QStringLiteral("line open")), 2);
 }
 
+// The delays between tries, as --verbose reports them: growing while the line or the broker
+// stays away, from the first delay again once it has been back, however long it was away
+// before.
+std::vector<int> DelaysAfter(const QString& Errors, const QString& Said, const QString& Since) {
+    std::vector<int> delays;
+    const QRegularExpression delay(Said + QStringLiteral(" again in (\\d+) ms"));
+    auto match = delay.globalMatch(Errors, Errors.lastIndexOf(Since));
+    while (match.hasNext()) {
+        delays.push_back(match.next().captured(1).toInt());
+    }
+    return delays;
+}
+
+TEST_F(BridgeLive, TheLineIsTriedAgainSoonerOnceItHasBeenBack) {
+    auto first = std::make_unique<TLiveProgram>(
+        Simulator, QStringList{"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(first->FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t14", {"--verbose"}));
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line open")));
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Finish(), 0);
+    first.reset();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("opening the line again in 1000 ms")))
+        << bridge.Errors().toStdString();
+    EXPECT_EQ(DelaysAfter(bridge.Errors(), QStringLiteral("opening the line"),
+                          QStringLiteral("line lost")),
+              (std::vector<int>{250, 500, 1000}));
+
+    auto second = std::make_unique<TLiveProgram>(
+        Simulator, QStringList{"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(second->FirstLine().isEmpty());
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line open"), 2))
+        << bridge.Errors().toStdString();
+    second->Signal(SIGTERM);
+    EXPECT_EQ(second->Finish(), 0);
+    second.reset();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost"), 2));
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("opening the line again in 500 ms"), 2))
+        << bridge.Errors().toStdString();
+    EXPECT_EQ(DelaysAfter(bridge.Errors(), QStringLiteral("opening the line"),
+                          QStringLiteral("line lost")),
+              (std::vector<int>{250, 500}));
+}
+
+TEST_F(BridgeLive, TheBrokerIsTriedAgainSoonerOnceItHasBeenBack) {
+    TLiveProgram simulator(Simulator, {"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(simulator.FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t15", {"--verbose"}));
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("connected to the broker")));
+    const auto delays = [&] {
+        return DelaysAfter(bridge.Errors(), QStringLiteral("broker"),
+                           QStringLiteral("lost the broker"));
+    };
+    for (int away = 1; away <= 2; ++away) {
+        SCOPED_TRACE(away);
+        Broker.Stop();
+        ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("lost the broker"), away));
+        // Two tries: after 0.5 s, then 1 s, each up to a fifth longer or shorter at random.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delays().size() >= 2; }, 10000))
+            << bridge.Errors().toStdString();
+        const std::vector<int> tries = delays();
+        EXPECT_GE(tries[0], 400);
+        EXPECT_LE(tries[0], 600);
+        EXPECT_GE(tries[1], 800) << "the delay grows while the broker is away";
+        ASSERT_TRUE(Broker.Start()) << Broker.Log().toStdString();
+        ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("connected to the broker"), away + 1))
+            << bridge.Errors().toStdString();
+    }
+}
+
 // A listening socket whose queue of one connection is full: the system drops every further
 // connection request unanswered, as a server that is off the network does.
 class TUnansweringServer {

@@ -223,7 +223,9 @@ void TBridge::SourceOpened() {
 }
 
 void TBridge::ScheduleReopen() {
-    FReopenTimer.start(Milliseconds(FReopen.Next()));
+    const int delay = Milliseconds(FReopen.Next());
+    FLog.Detail("opening the line again in " + std::to_string(delay) + " ms");
+    FReopenTimer.start(delay);
 }
 
 void TBridge::ReceiveBytes(int Count) {
