@@ -101,6 +101,12 @@ const TOptionParser::TOption* TOptionParser::FindLong(std::string_view Name) con
     return found == FOptions.end() ? nullptr : &*found;
 }
 
+const TOptionParser::TOption* TOptionParser::Find(int Id) const {
+    const auto found = std::find_if(FOptions.begin(), FOptions.end(),
+                                    [Id](const TOption& Option) { return Option.Id == Id; });
+    return found == FOptions.end() ? nullptr : &*found;
+}
+
 std::string TOptionParser::Problem(std::string_view Argument, int Code, int Unknown) const {
     if (Unknown >= LongCode) {
         const TOption& entry = FOptions[static_cast<std::size_t>(Unknown - LongCode)];

@@ -45,6 +45,8 @@ public:
     // The option of the long name Name, exactly; nullptr when there is none. For readers of
     // the same options from elsewhere (a configuration file of key = value lines).
     const TOption* FindLong(std::string_view Name) const;
+    // The option Id; nullptr when there is none.
+    const TOption* Find(int Id) const;
 
 private:
     std::string Problem(std::string_view Argument, int Code, int Unknown) const;

@@ -2,6 +2,7 @@
 
 #include "OptionParser.h"
 #include "PanelClock.h"
+#include "QuotedText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -129,16 +130,19 @@ TSimCommandLine::TResult TSimCommandLine::Parse(int Argc, const char* const* Arg
         return TResult::Version;
     }
     if (!given.Operands.empty()) {
-        return fail("unexpected argument: " + given.Operands.front());
+        return fail("unexpected argument " + TQuotedText::Of(given.Operands.front()));
     }
-    // The value given last, as the system's locale gives it; empty when not given.
-    const auto value = [&given](int Id) {
-        const std::string* last = given.Last(Id);
-        return last == nullptr ? QString() : Text(*last);
-    };
+    // The value given last, as the command line holds it; empty when not given.
     const auto raw = [&given](int Id) {
         const std::string* last = given.Last(Id);
         return last == nullptr ? std::string() : *last;
+    };
+    // The same, as the system's locale gives it.
+    const auto value = [&raw](int Id) { return Text(raw(Id)); };
+    // A value the option cannot take, repeated as every program repeats what the user typed.
+    const auto invalid = [&fail, &raw](int Id, const std::string& Give) {
+        return fail(std::string("invalid --") + Parser.Find(Id)->Long + " " +
+                    TQuotedText::Of(raw(Id)) + ": give " + Give);
     };
 
     TSimOptions& o = FOptions;
@@ -172,10 +176,11 @@ TSimCommandLine::TResult TSimCommandLine::Parse(int Argc, const char* const* Arg
     o.ScenarioPath = value(OptScenario);
     o.ReplayPath = value(OptReplay);
     if (given.Has(OptReplay)) {
-        for (const char* frameOption :
-             {"start", "interval", "count", "corrupt", "garbage", "split", "seed"}) {
-            if (given.Has(Parser.FindLong(frameOption)->Id)) {
-                return fail(std::string("--") + frameOption + " does not apply to --replay");
+        for (const int frameOption :
+             {OptStart, OptInterval, OptCount, OptCorrupt, OptGarbage, OptSplit, OptSeed}) {
+            if (given.Has(frameOption)) {
+                return fail(std::string("--") + Parser.Find(frameOption)->Long +
+                            " does not apply to --replay");
             }
         }
     }
@@ -188,10 +193,9 @@ TSimCommandLine::TResult TSimCommandLine::Parse(int Argc, const char* const* Arg
     const auto startTime = TPanelClock::Parse(
         given.Has(OptStart) ? value(OptStart) : QStringLiteral("2024-01-01T12:00:00"));
     if (!startTime) {
-        return fail("--start: expected YYYY-MM-DDTHH:MM:SS in the years " +
-                    std::to_string(TPanelClock::FIRST_YEAR) + ".." +
-                    std::to_string(TPanelClock::LAST_YEAR) + ", or now, not \"" + raw(OptStart) +
-                    "\"");
+        return invalid(OptStart, "YYYY-MM-DDTHH:MM:SS in the years " +
+                                     std::to_string(TPanelClock::FIRST_YEAR) + ".." +
+                                     std::to_string(TPanelClock::LAST_YEAR) + ", or now");
     }
     o.Start = *startTime;
 
@@ -199,30 +203,27 @@ TSimCommandLine::TResult TSimCommandLine::Parse(int Argc, const char* const* Arg
     if (given.Has(OptInterval)) {
         o.IntervalMs = value(OptInterval).toDouble(&ok);
         if (!ok || !std::isfinite(o.IntervalMs) || o.IntervalMs < 0 || o.IntervalMs > 86'400'000) {
-            return fail("--interval: expected milliseconds 0..86400000, not \"" + raw(OptInterval) +
-                        "\"");
+            return invalid(OptInterval, "milliseconds 0..86400000");
         }
     }
     if (given.Has(OptCount)) {
         o.Count = value(OptCount).toLongLong(&ok);
         if (!ok || o.Count < 1) {
-            return fail("--count: expected a number of frames 1.." +
-                        std::to_string(std::numeric_limits<std::int64_t>::max()) + ", not \"" +
-                        raw(OptCount) + "\"");
+            return invalid(OptCount, "a number of frames 1.." +
+                                         std::to_string(std::numeric_limits<std::int64_t>::max()));
         }
     }
     if (given.Has(OptCorrupt) && !ReadRate(raw(OptCorrupt), o.CorruptRate)) {
-        return fail("--corrupt: expected a rate 0..1, not \"" + raw(OptCorrupt) + "\"");
+        return invalid(OptCorrupt, "a rate 0..1");
     }
     if (given.Has(OptGarbage) && !ReadRate(raw(OptGarbage), o.GarbageRate)) {
-        return fail("--garbage: expected a rate 0..1, not \"" + raw(OptGarbage) + "\"");
+        return invalid(OptGarbage, "a rate 0..1");
     }
     o.Split = given.Has(OptSplit);
     if (given.Has(OptSeed)) {
         const std::uint64_t seed = value(OptSeed).toULongLong(&ok);
         if (!ok) {
-            return fail("--seed: expected a whole number 0..18446744073709551615, not \"" +
-                        raw(OptSeed) + "\"");
+            return invalid(OptSeed, "a whole number 0..18446744073709551615");
         }
         o.Seed = seed;
     }
