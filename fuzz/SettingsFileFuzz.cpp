@@ -6,6 +6,7 @@
 #include "ComPortErrors.h"
 #include "ComPortSettings.h"
 #include "Require.h"
+#include "SmallFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -103,20 +104,6 @@ std::optional<std::string_view> KeyName(std::string_view Content) {
     return Trimmed(text.substr(0, equals));
 }
 
-std::string ReadAll(const std::string& Path) {
-    std::string text;
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return text;
-    }
-    char block[4096];
-    for (ssize_t count; (count = ::read(fd, block, sizeof block)) > 0;) {
-        text.append(block, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return text;
-}
-
 void WriteAll(const std::string& Path, const std::string& Text) {
     const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const bool written =
@@ -176,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const EComPort&) {
         stored = false;
     }
-    const std::string after = ReadAll(path);
+    const std::string after = TSmallFile::Read(path, TSmallFile::SettingsLimit).Text;
     Require(stored == readsBack, "a port name is refused exactly when it would not read back");
     if (!stored) {
         Require(after == before, "a refusal leaves the file as it was");

@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     if (reader == TReader::Decoder) {
         // One decoder and one file for every input, as making them is most of an input's work:
-        // the decoder's counters go on from one input to the next.
+        // the decoder's counters, and a frame half read at the end of one input, go on into
+        // the next. The checks hold whatever came before; a failure that needs the input
+        // before it shows when the inputs of the run are given again in their order.
         static std::FILE* const discard = std::fopen("/dev/null", "w");
         static TCaptureDecoder decoder(discard, ".");
         static const int file = memfd_create("capture", MFD_CLOEXEC);

@@ -171,15 +171,16 @@ private:
     std::vector<TFrame> FBuffered;
 };
 
+// A stream and what the assembler makes of it; a field left out expects none (zero, nothing).
 struct TStreamCase {
     std::string Name;
-    TBytes Stream;
-    std::vector<TFrame> Frames; // reported, in order
+    TBytes Stream{};
+    std::vector<TFrame> Frames{}; // reported, in order
     std::int64_t Packets = 0;
     int BufPos = 0;
     std::int64_t Resyncs = 0;
     std::int64_t Skipped = 0;
-    std::vector<bool> AfterDiscard; // for each frame reported
+    std::vector<bool> AfterDiscard{}; // for each frame reported
 };
 
 std::vector<TStreamCase> StreamCases() {
@@ -188,22 +189,11 @@ std::vector<TStreamCase> StreamCases() {
     const TFrame c = PlainFrame(3);
     std::vector<TStreamCase> cases;
 
-    cases.push_back({.Name = "empty",
-                     .Stream = {},
-                     .Frames = {},
-                     .Packets = 0,
-                     .BufPos = 0,
-                     .Resyncs = 0,
-                     .Skipped = 0,
-                     .AfterDiscard = {}});
+    cases.push_back({.Name = "empty"});
     {
         TStreamCase row{.Name = "back_to_back",
-                        .Stream = {},
                         .Frames = {a, b, c},
                         .Packets = 3,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {false, false, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
@@ -215,8 +205,6 @@ std::vector<TStreamCase> StreamCases() {
                         .Stream = Garbage(23),
                         .Frames = {a},
                         .Packets = 1,
-                        .BufPos = 0,
-                        .Resyncs = 0,
                         .Skipped = 23,
                         .AfterDiscard = {true}};
         Append(row.Stream, a);
@@ -224,11 +212,8 @@ std::vector<TStreamCase> StreamCases() {
     }
     {
         TStreamCase row{.Name = "garbage_between_frames",
-                        .Stream = {},
                         .Frames = {a, b},
                         .Packets = 2,
-                        .BufPos = 0,
-                        .Resyncs = 0,
                         .Skipped = 9,
                         .AfterDiscard = {false, true}};
         Append(row.Stream, a);
@@ -239,12 +224,8 @@ std::vector<TStreamCase> StreamCases() {
     }
     {
         TStreamCase row{.Name = "bad_frame_without_inner_sync_is_dropped_whole",
-                        .Stream = {},
                         .Frames = {b},
                         .Packets = 2,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, WithWrongChecksum(a));
         Append(row.Stream, b);
@@ -253,12 +234,8 @@ std::vector<TStreamCase> StreamCases() {
     {
         // Every bit of the checksum counts, the highest too.
         TStreamCase row{.Name = "checksum_wrong_in_its_top_bit_only",
-                        .Stream = {},
                         .Frames = {b},
                         .Packets = 2,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, WithChecksumBitInverted(1, 7));
         Append(row.Stream, b);
@@ -267,12 +244,8 @@ std::vector<TStreamCase> StreamCases() {
     {
         // Only the first frame after the loss came after discarded bytes.
         TStreamCase row{.Name = "frames_after_a_bad_frame",
-                        .Stream = {},
                         .Frames = {b, c},
                         .Packets = 3,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {true, false}};
         Append(row.Stream, WithWrongChecksum(a));
         Append(row.Stream, b);
@@ -282,11 +255,8 @@ std::vector<TStreamCase> StreamCases() {
     {
         // After the dropped frame the assembler hunts again: the noise is skipped.
         TStreamCase row{.Name = "hunt_after_bad_frame",
-                        .Stream = {},
                         .Frames = {b},
                         .Packets = 2,
-                        .BufPos = 0,
-                        .Resyncs = 0,
                         .Skipped = 5,
                         .AfterDiscard = {true}};
         Append(row.Stream, WithWrongChecksum(a));
@@ -297,12 +267,9 @@ std::vector<TStreamCase> StreamCases() {
     }
     {
         TStreamCase row{.Name = "sync_at_index_5_resumes_there",
-                        .Stream = {},
                         .Frames = {c},
                         .Packets = 2,
-                        .BufPos = 0,
                         .Resyncs = 1,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, FailedFrameWithSyncAt5(c));
         Append(row.Stream, c.data() + 75, 5);
@@ -311,12 +278,9 @@ std::vector<TStreamCase> StreamCases() {
     {
         // The resumed candidate fails too and holds no sync byte: back to hunting.
         TStreamCase row{.Name = "resumed_candidate_fails_again",
-                        .Stream = {},
                         .Frames = {a},
                         .Packets = 3,
-                        .BufPos = 0,
                         .Resyncs = 1,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         TFrame failed = FailedFrameWithSyncAt5(c);
         Append(row.Stream, failed);
@@ -341,12 +305,9 @@ std::vector<TStreamCase> StreamCases() {
         failed[6] = candidate[1];
         BreakChecksum(failed.data(), 1);
         TStreamCase row{.Name = "first_later_sync_only",
-                        .Stream = {},
                         .Frames = {c},
                         .Packets = 3,
-                        .BufPos = 0,
                         .Resyncs = 2,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, failed);
         Append(row.Stream, c.data() + 60, 20);
@@ -357,12 +318,9 @@ std::vector<TStreamCase> StreamCases() {
         TFrame failed = a;
         failed[FrameSize - 1] = Sync;
         TStreamCase row{.Name = "checksum_byte_is_the_next_sync",
-                        .Stream = {},
                         .Frames = {b},
                         .Packets = 2,
-                        .BufPos = 0,
                         .Resyncs = 1,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, failed);
         Append(row.Stream, b.data() + 1, FrameSize - 1);
@@ -371,12 +329,8 @@ std::vector<TStreamCase> StreamCases() {
     {
         const TFrame full = FrameFullOfSyncBytes();
         TStreamCase row{.Name = "sync_bytes_inside_valid_frames",
-                        .Stream = {},
                         .Frames = {full, a, full},
                         .Packets = 3,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {false, false, false}};
         Append(row.Stream, full);
         Append(row.Stream, a);
@@ -384,14 +338,8 @@ std::vector<TStreamCase> StreamCases() {
         cases.push_back(row);
     }
     {
-        TStreamCase row{.Name = "ten_corrupted_frames",
-                        .Stream = {},
-                        .Frames = {},
-                        .Packets = 10,
-                        .BufPos = 0,
-                        .Resyncs = 0,
-                        .Skipped = 0,
-                        .AfterDiscard = {}};
+        TStreamCase row{
+            .Name = "ten_corrupted_frames", .Frames = {}, .Packets = 10, .AfterDiscard = {}};
         for (int i = 0; i < 10; ++i) {
             Append(row.Stream, WithWrongChecksum(PlainFrame(static_cast<std::uint8_t>(10 + i))));
         }
@@ -404,9 +352,7 @@ std::vector<TStreamCase> StreamCases() {
                         .Stream = {Sync},
                         .Frames = {a},
                         .Packets = 2,
-                        .BufPos = 0,
                         .Resyncs = 1,
-                        .Skipped = 0,
                         .AfterDiscard = {true}};
         Append(row.Stream, a);
         cases.push_back(row);
@@ -418,9 +364,7 @@ std::vector<TStreamCase> StreamCases() {
                         .Stream = TBytes(Run, Sync),
                         .Frames = {a, b},
                         .Packets = Run + 2,
-                        .BufPos = 0,
                         .Resyncs = Run,
-                        .Skipped = 0,
                         .AfterDiscard = {true, false}};
         Append(row.Stream, a);
         Append(row.Stream, b);
@@ -428,12 +372,9 @@ std::vector<TStreamCase> StreamCases() {
     }
     {
         TStreamCase row{.Name = "partial_frame_is_kept",
-                        .Stream = {},
                         .Frames = {a},
                         .Packets = 1,
                         .BufPos = 30,
-                        .Resyncs = 0,
-                        .Skipped = 0,
                         .AfterDiscard = {false}};
         Append(row.Stream, a);
         Append(row.Stream, b.data(), 30);

@@ -283,7 +283,7 @@ int main(int argc, char* argv[]) {
         case OptCsv:
             command.Csv = true;
             break;
-        default: // OptSilence
+        case OptSilence:
             command.Silence = ParseSeconds(option.Value.c_str());
             if (!command.Silence) {
                 return BadUsage("invalid --silence " + TQuotedText::Of(option.Value) +
