@@ -3,6 +3,7 @@
 // logout, kill or Ctrl+C send.
 
 #include "LiveProgram.h"
+#include "VirtualDisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -261,13 +262,24 @@ TEST(MonitorStart, QtsOwnOptionsReachQt) {
 }
 
 // A box shown at start-up (here: the recording cannot be made) runs an event loop of its
-// own, before the window's; the signal ends the program all the same, box and all.
+// own, before the window's; the signal ends the program all the same, box and all. On an X
+// server of the test's own, so that the box is seen to be up, and the window not yet.
 TEST(MonitorStart, AStopSignalEndsItWhileAStartUpBoxIsUp) {
+    const TVirtualDisplay screen;
+    ASSERT_EQ(screen.Problem(), QString());
     for (const auto& [name, signal] : StopSignals) {
         SCOPED_TRACE(name);
-        TLiveProgram monitor(Monitor, {"--record", "/dev/null/panel.capture"},
-                             {.Environment = Offscreen()});
+        TLiveProgram monitor(Monitor, {"--no-notify", "--record", "/dev/null/panel.capture"},
+                             {.Environment = screen.Environment()});
         ASSERT_TRUE(TakesStopSignals(monitor, signal));
+        const QDeadlineTimer deadline(10'000);
+        while (screen.ShownWindows().isEmpty() && !deadline.hasExpired()) {
+            QThread::msleep(50);
+        }
+        const QStringList shown = screen.ShownWindows();
+        ASSERT_EQ(shown.size(), 1) << "the box alone: " << shown.join(", ").toStdString();
+        EXPECT_FALSE(shown.front().startsWith(QStringLiteral("Монитор RXP4417")))
+            << shown.front().toStdString();
         ::kill(static_cast<pid_t>(monitor.Pid()), signal);
         EXPECT_EQ(monitor.Finish(), 0) << monitor.Errors().toStdString();
     }

@@ -3,6 +3,7 @@
 
 #include "QtOptions.h"
 #include "LiveProgram.h"
+#include "VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,28 +106,10 @@ TEST(QtOptions, AreSetAsideAsQtTakesThem) {
 // The rows above are what this machine's Qt does: QApplication, on a display of the test's
 // own, takes the same.
 TEST(QtOptions, AreWhatThisQtTakes) {
-    TLiveProgram server(QStringLiteral("Xvfb"),
-                        {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    ASSERT_EQ(server.StartProblem(), QString()) << "Xvfb is one of install-deps.sh's packages";
-    // Ended, not killed, however the test ends, so that it takes its socket and lock file away.
-    const struct TEnding {
-        TLiveProgram& Server;
-        ~TEnding() {
-            Server.Signal(SIGTERM);
-            Server.Finish();
-        }
-    } ending{server};
-    const QString number = server.FirstLine();
-    ASSERT_FALSE(number.isEmpty()) << server.Errors().toStdString();
-    const QString display = QLatin1Char(':') + number;
-
-    QTemporaryDir runtime; // a session's own runtime folder, which Qt expects
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const TVirtualDisplay screen;
+    ASSERT_EQ(screen.Problem(), QString());
+    const QString display = screen.Name();
+    const QProcessEnvironment environment = screen.Environment();
     for (const TCase& row : Cases) {
         SCOPED_TRACE(row.Name);
         QStringList arguments;
