@@ -1,6 +1,6 @@
-// The built bridge handed something other than a small file where it reads its configuration
-// or the broker's password: each ends the run with a message naming what it found, without
-// reading a byte it should not, and the program stays stoppable while it does.
+// The built bridge handed something other than a small file where it reads its configuration,
+// the broker's password or the broker's CA bundle: each ends the run with a message naming what it
+// found, without reading a byte it should not, and the program stays stoppable while it does.
 
 #include "LiveProgram.h"
 #include "TempDir.h"
@@ -30,9 +30,10 @@ struct TKindCase {
     std::string Name;
     // Makes what lies under the name in Dir; returns its path.
     std::function<std::string(const TTempDir& Dir)> Make;
-    // What follows "the configuration file PATH" (or "the password file PATH").
+    // What follows "the configuration file PATH" (or "the password file PATH", "--cafile PATH").
     std::string ConfigProblem;
     std::string PasswordProblem;
+    std::string CaProblem; // empty: a CA bundle may be that large
 };
 
 std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
@@ -55,7 +56,8 @@ std::vector<TKindCase> Kinds() {
                  return path;
              },
          .ConfigProblem = " is a FIFO" + notRegular,
-         .PasswordProblem = " is a FIFO" + notRegular},
+         .PasswordProblem = " is a FIFO" + notRegular,
+         .CaProblem = " is a FIFO" + notRegular},
         {.Name = "a link to /dev/zero",
          .Make =
              [](const TTempDir& Dir) {
@@ -64,11 +66,13 @@ std::vector<TKindCase> Kinds() {
                  return path;
              },
          .ConfigProblem = " is a character device" + notRegular,
-         .PasswordProblem = " is a character device" + notRegular},
+         .PasswordProblem = " is a character device" + notRegular,
+         .CaProblem = " is a character device" + notRegular},
         {.Name = "a directory",
          .Make = [](const TTempDir& Dir) { return Dir.Path(); },
          .ConfigProblem = " is a directory" + notRegular,
-         .PasswordProblem = " is a directory" + notRegular},
+         .PasswordProblem = " is a directory" + notRegular,
+         .CaProblem = " is a directory" + notRegular},
         {.Name = "a socket",
          .Make =
              [](const TTempDir& Dir) {
@@ -83,15 +87,23 @@ std::vector<TKindCase> Kinds() {
                  return path;
              },
          .ConfigProblem = " is a socket" + notRegular,
-         .PasswordProblem = " is a socket" + notRegular},
+         .PasswordProblem = " is a socket" + notRegular,
+         .CaProblem = " is a socket" + notRegular},
         {.Name = "a sparse file of 4 GiB",
          .Make = [](const TTempDir& Dir) { return Sized(Dir, "sparse", off_t{4} << 30); },
          .ConfigProblem = " is larger than 1 MiB",
-         .PasswordProblem = " is larger than 64 KiB"},
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = " is larger than 4 MiB"},
+        {.Name = "a file of 4 MiB and a byte",
+         .Make = [](const TTempDir& Dir) { return Sized(Dir, "huge", (off_t{4} << 20) + 1); },
+         .ConfigProblem = " is larger than 1 MiB",
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = " is larger than 4 MiB"},
         {.Name = "a file of 1 MiB and a byte",
          .Make = [](const TTempDir& Dir) { return Sized(Dir, "large", (off_t{1} << 20) + 1); },
          .ConfigProblem = " is larger than 1 MiB",
-         .PasswordProblem = " is larger than 64 KiB"},
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = {}},
         {.Name = "a link loop",
          .Make =
              [](const TTempDir& Dir) {
@@ -100,7 +112,8 @@ std::vector<TKindCase> Kinds() {
                  return Dir.File("loop-a");
              },
          .ConfigProblem = loop,
-         .PasswordProblem = loop},
+         .PasswordProblem = loop,
+         .CaProblem = loop},
     };
 }
 
@@ -149,6 +162,11 @@ TEST(BridgeFiles, AnythingButASmallRegularFileEndsTheRunWithItsMessage) {
             ExpectRefused(
                 {"--port", "ttyUSB0", "--mqtt", "mqtt://bridge@127.0.0.1", "--password-file", file},
                 About("the password file", path, row.PasswordProblem));
+        }
+        if (!row.CaProblem.empty()) {
+            SCOPED_TRACE("--cafile");
+            ExpectRefused({"--port", "ttyUSB0", "--mqtt", "mqtts://127.0.0.1", "--cafile", file},
+                          About("--cafile", path, row.CaProblem));
         }
     }
 }
