@@ -172,6 +172,10 @@ TEST(PanelEvents, EachChangeOfAStateIsAHappeningOfAKnownType) {
          .Types = {"modem_unknown"}},
         {.Name = "an SMS goes out", .After = sms, .Types = {"user_sms_started"}},
         {.Name = "and is sent", .Before = sms, .Types = {"user_sms_ended"}},
+        {.Name = "a call follows the SMS at once: the one ends, the other starts",
+         .Before = sms,
+         .After = [](TStatusFields& F) { F.StateFlags |= TStatusFields::STATE_VOICE_CALL; },
+         .Types = {"user_sms_ended", "voice_call_started"}},
         {.Name = "measurements move, nothing happens",
          .After =
              [](TStatusFields& F) {
