@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <set>
 #include <string_view>
 
 namespace {
@@ -24,19 +23,6 @@ template <typename TCodes> QJsonArray Options(const TCodes& Codes) {
     for (const std::string_view code : Codes) {
         options.append(Text(code));
     }
-    return options;
-}
-
-QJsonArray ModemStateOptions() {
-    // Two pairs of states share a code; the options list each once, in the table's order.
-    std::set<std::string_view> seen;
-    QJsonArray options;
-    for (const std::string_view code : TStatusCodes::ModemStates) {
-        if (seen.insert(code).second) {
-            options.append(Text(code));
-        }
-    }
-    options.append(Text(TStatusCodes::UnknownModemState));
     return options;
 }
 
@@ -196,7 +182,7 @@ void AddPanelItems(TBuilder& Builder) {
     Builder.AddState("sensor", "gsm_level", "GSM level", Value("gsm_level"),
                      Measurement(nullptr, "%"));
     Builder.AddState("sensor", "modem_state", "Modem state", Value("modem_state"),
-                     Enum(ModemStateOptions()),
+                     Enum(Options(TStatusCodes::ModemStateCodes())),
                      Attributes({{"text", "value_json.modem_state"},
                                  {"number", "value_json.value.modem_state_number"}}));
     Builder.AddState("sensor", "time_to_end", "Time to the end of the operation",

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -75,7 +74,7 @@ std::vector<QJsonObject> Happenings(const TPanelValues::TItem& Before,
         const std::string group = "group_" + std::to_string(level.Number);
         if (level.Part == "armed") {
             type = group + (on ? "_armed" : "_disarmed");
-        } else if (level.Part == "alarm_state" && After.Payload == TPanelValues::AlarmStates[2]) {
+        } else if (level.Part == "alarm_state" && After.Payload == TPanelValues::Triggered) {
             type = group + "_triggered";
         }
         happening[QStringLiteral("group")] = level.Number;
@@ -136,10 +135,7 @@ std::vector<std::string> MakeTypes() {
     }
     types.push_back(Started(true, "alarm"));
     types.push_back(Started(false, "alarm"));
-    std::set<std::string_view> modemStates(TStatusCodes::ModemStates.begin(),
-                                           TStatusCodes::ModemStates.end());
-    modemStates.insert(TStatusCodes::UnknownModemState);
-    for (const std::string_view state : modemStates) {
+    for (const std::string_view state : TStatusCodes::ModemStateCodes()) {
         types.push_back("modem_" + std::string(state));
     }
     for (std::size_t activity = 1; activity < TStatusCodes::Activities.size(); ++activity) {

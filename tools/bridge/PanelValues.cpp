@@ -142,9 +142,9 @@ TPanelValues::TPanelValues(const TStatusFields& Fields, const TStatusTexts& Text
         groups.append(QJsonObject{
             {QStringLiteral("name"), Text(Names.Groups[group])},
             {QStringLiteral("armed"), armed},
-            {QStringLiteral("alarm_state"), Text(AlarmStates[!armed  ? 0
-                                                             : alarm ? 2
-                                                                     : 1])},
+            {QStringLiteral("alarm_state"), Text(!armed  ? TStatusCodes::Disarmed
+                                                 : alarm ? Triggered
+                                                         : TStatusCodes::Armed)},
         });
     }
     const TStatusFields::TActivity activity = Fields.Activity();
