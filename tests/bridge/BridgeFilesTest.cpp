@@ -2,6 +2,7 @@
 // the broker's password or the broker's CA bundle: each ends the run with a message naming what it
 // found, without reading a byte it should not, and the program stays stoppable while it does.
 
+#include "FileKinds.h"
 #include "LiveProgram.h"
 #include "TempDir.h"
 
@@ -11,12 +12,7 @@
 #include <functional>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,12 +32,17 @@ struct TKindCase {
     std::string CaProblem; // empty: a CA bundle may be that large
 };
 
-std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
+// Makes Name in Dir with Maker; returns its path.
+std::string Made(const TTempDir& Dir, const char* Name,
+                 const std::function<bool(const std::string&)>& Maker) {
     const std::string path = Dir.File(Name);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_EQ(::ftruncate(fd, Size), 0);
-    ::close(fd);
+    EXPECT_TRUE(Maker(path)) << path;
     return path;
+}
+
+std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
+    return Made(Dir, Name,
+                [Size](const std::string& Path) { return TFileKinds::Sparse(Path, Size); });
 }
 
 std::vector<TKindCase> Kinds() {
@@ -49,43 +50,22 @@ std::vector<TKindCase> Kinds() {
     const std::string loop = ": Too many levels of symbolic links";
     return {
         {.Name = "a FIFO",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("fifo");
-                 EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "fifo", TFileKinds::Fifo); },
          .ConfigProblem = " is a FIFO" + notRegular,
          .PasswordProblem = " is a FIFO" + notRegular,
          .CaProblem = " is a FIFO" + notRegular},
         {.Name = "a link to /dev/zero",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("zero");
-                 EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "zero", TFileKinds::LinkToZero); },
          .ConfigProblem = " is a character device" + notRegular,
          .PasswordProblem = " is a character device" + notRegular,
          .CaProblem = " is a character device" + notRegular},
         {.Name = "a directory",
-         .Make = [](const TTempDir& Dir) { return Dir.Path(); },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "folder", TFileKinds::Directory); },
          .ConfigProblem = " is a directory" + notRegular,
          .PasswordProblem = " is a directory" + notRegular,
          .CaProblem = " is a directory" + notRegular},
         {.Name = "a socket",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("socket");
-                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                 sockaddr_un address = {};
-                 address.sun_family = AF_UNIX;
-                 path.copy(address.sun_path, sizeof address.sun_path - 1);
-                 EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                           0);
-                 ::close(fd);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "socket", TFileKinds::Socket); },
          .ConfigProblem = " is a socket" + notRegular,
          .PasswordProblem = " is a socket" + notRegular,
          .CaProblem = " is a socket" + notRegular},
@@ -105,12 +85,7 @@ std::vector<TKindCase> Kinds() {
          .PasswordProblem = " is larger than 64 KiB",
          .CaProblem = {}},
         {.Name = "a link loop",
-         .Make =
-             [](const TTempDir& Dir) {
-                 EXPECT_EQ(::symlink(Dir.File("loop-b").c_str(), Dir.File("loop-a").c_str()), 0);
-                 EXPECT_EQ(::symlink(Dir.File("loop-a").c_str(), Dir.File("loop-b").c_str()), 0);
-                 return Dir.File("loop-a");
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "loop", TFileKinds::LinkLoop); },
          .ConfigProblem = loop,
          .PasswordProblem = loop,
          .CaProblem = loop},
