@@ -1,7 +1,8 @@
-// The built bridge handed something other than a small file where it reads its configuration
-// or the broker's password: each ends the run with a message naming what it found, without
-// reading a byte it should not, and the program stays stoppable while it does.
+// The built bridge handed something other than a small file where it reads its configuration,
+// the broker's password or the broker's CA bundle: each ends the run with a message naming what it
+// found, without reading a byte it should not, and the program stays stoppable while it does.
 
+#include "FileKinds.h"
 #include "LiveProgram.h"
 #include "TempDir.h"
 
@@ -11,12 +12,7 @@
 #include <functional>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,17 +26,23 @@ struct TKindCase {
     std::string Name;
     // Makes what lies under the name in Dir; returns its path.
     std::function<std::string(const TTempDir& Dir)> Make;
-    // What follows "the configuration file PATH" (or "the password file PATH").
+    // What follows "the configuration file PATH" (or "the password file PATH", "--cafile PATH").
     std::string ConfigProblem;
     std::string PasswordProblem;
+    std::string CaProblem; // empty: a CA bundle may be that large
 };
 
-std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
+// Makes Name in Dir with Maker; returns its path.
+std::string Made(const TTempDir& Dir, const char* Name,
+                 const std::function<bool(const std::string&)>& Maker) {
     const std::string path = Dir.File(Name);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_EQ(::ftruncate(fd, Size), 0);
-    ::close(fd);
+    EXPECT_TRUE(Maker(path)) << path;
     return path;
+}
+
+std::string Sized(const TTempDir& Dir, const char* Name, off_t Size) {
+    return Made(Dir, Name,
+                [Size](const std::string& Path) { return TFileKinds::Sparse(Path, Size); });
 }
 
 std::vector<TKindCase> Kinds() {
@@ -48,59 +50,45 @@ std::vector<TKindCase> Kinds() {
     const std::string loop = ": Too many levels of symbolic links";
     return {
         {.Name = "a FIFO",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("fifo");
-                 EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "fifo", TFileKinds::Fifo); },
          .ConfigProblem = " is a FIFO" + notRegular,
-         .PasswordProblem = " is a FIFO" + notRegular},
+         .PasswordProblem = " is a FIFO" + notRegular,
+         .CaProblem = " is a FIFO" + notRegular},
         {.Name = "a link to /dev/zero",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("zero");
-                 EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "zero", TFileKinds::LinkToZero); },
          .ConfigProblem = " is a character device" + notRegular,
-         .PasswordProblem = " is a character device" + notRegular},
+         .PasswordProblem = " is a character device" + notRegular,
+         .CaProblem = " is a character device" + notRegular},
         {.Name = "a directory",
-         .Make = [](const TTempDir& Dir) { return Dir.Path(); },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "folder", TFileKinds::Directory); },
          .ConfigProblem = " is a directory" + notRegular,
-         .PasswordProblem = " is a directory" + notRegular},
+         .PasswordProblem = " is a directory" + notRegular,
+         .CaProblem = " is a directory" + notRegular},
         {.Name = "a socket",
-         .Make =
-             [](const TTempDir& Dir) {
-                 const std::string path = Dir.File("socket");
-                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                 sockaddr_un address = {};
-                 address.sun_family = AF_UNIX;
-                 path.copy(address.sun_path, sizeof address.sun_path - 1);
-                 EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                           0);
-                 ::close(fd);
-                 return path;
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "socket", TFileKinds::Socket); },
          .ConfigProblem = " is a socket" + notRegular,
-         .PasswordProblem = " is a socket" + notRegular},
+         .PasswordProblem = " is a socket" + notRegular,
+         .CaProblem = " is a socket" + notRegular},
         {.Name = "a sparse file of 4 GiB",
          .Make = [](const TTempDir& Dir) { return Sized(Dir, "sparse", off_t{4} << 30); },
          .ConfigProblem = " is larger than 1 MiB",
-         .PasswordProblem = " is larger than 64 KiB"},
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = " is larger than 4 MiB"},
+        {.Name = "a file of 4 MiB and a byte",
+         .Make = [](const TTempDir& Dir) { return Sized(Dir, "huge", (off_t{4} << 20) + 1); },
+         .ConfigProblem = " is larger than 1 MiB",
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = " is larger than 4 MiB"},
         {.Name = "a file of 1 MiB and a byte",
          .Make = [](const TTempDir& Dir) { return Sized(Dir, "large", (off_t{1} << 20) + 1); },
          .ConfigProblem = " is larger than 1 MiB",
-         .PasswordProblem = " is larger than 64 KiB"},
+         .PasswordProblem = " is larger than 64 KiB",
+         .CaProblem = {}},
         {.Name = "a link loop",
-         .Make =
-             [](const TTempDir& Dir) {
-                 EXPECT_EQ(::symlink(Dir.File("loop-b").c_str(), Dir.File("loop-a").c_str()), 0);
-                 EXPECT_EQ(::symlink(Dir.File("loop-a").c_str(), Dir.File("loop-b").c_str()), 0);
-                 return Dir.File("loop-a");
-             },
+         .Make = [](const TTempDir& Dir) { return Made(Dir, "loop", TFileKinds::LinkLoop); },
          .ConfigProblem = loop,
-         .PasswordProblem = loop},
+         .PasswordProblem = loop,
+         .CaProblem = loop},
     };
 }
 
@@ -149,6 +137,11 @@ TEST(BridgeFiles, AnythingButASmallRegularFileEndsTheRunWithItsMessage) {
             ExpectRefused(
                 {"--port", "ttyUSB0", "--mqtt", "mqtt://bridge@127.0.0.1", "--password-file", file},
                 About("the password file", path, row.PasswordProblem));
+        }
+        if (!row.CaProblem.empty()) {
+            SCOPED_TRACE("--cafile");
+            ExpectRefused({"--port", "ttyUSB0", "--mqtt", "mqtts://127.0.0.1", "--cafile", file},
+                          About("--cafile", path, row.CaProblem));
         }
     }
 }

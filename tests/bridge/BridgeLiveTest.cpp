@@ -656,6 +656,64 @@ TEST_F(BridgeLive, APortClosedAndMadeAgainUnderTheSameNameBringsThePanelBack) {
     EXPECT_EQ(bridge.Errors().count(QStringLiteral("line open")), 2);
 }
 
+// Home Assistant records a happening of an entity that is unavailable as "unavailable": every
+// happening, the line's return and the alarm its first frame starts included, goes out while
+// every availability topic the timeline entity follows reads online.
+TEST_F(BridgeLive, EveryHappeningGoesOutWhileTheTimelineEntityIsAvailable) {
+    TSubscriber all(Broker.Port(), "#");
+    ASSERT_TRUE(all.WaitSubscribed());
+    auto first = std::make_unique<TLiveProgram>(
+        Simulator, QStringList{"--interval", "100", "--link", LinkPath()});
+    ASSERT_FALSE(first->FirstLine().isEmpty());
+    TLiveProgram bridge(Bridge, BridgeOn(LinkPath(), "t20"));
+    ASSERT_TRUE(all.WaitFor([](const TSubscriber& S) {
+        return S.Last(Topic("t20", "availability")) == "online";
+    })) << bridge.Errors().toStdString();
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Finish(), 0);
+    first.reset();
+    ASSERT_TRUE(bridge.WaitForErrors(QStringLiteral("line lost")));
+    const std::string scenario =
+        Dir.Write("zone4-t20.jsonl", R"({"zone_alarm": [4], "repeat": 1000})"
+                                     "\n");
+    TLiveProgram second(Simulator, {"--interval", "100", "--link", LinkPath(), "--scenario",
+                                    QString::fromStdString(scenario)});
+    ASSERT_FALSE(second.FirstLine().isEmpty());
+    ASSERT_TRUE(all.WaitFor([](const TSubscriber& S) {
+        return SawMember(S, Topic("t20", "timeline"), "event_type",
+                         QStringLiteral("zone_4_alarm_started"));
+    })) << bridge.Errors().toStdString();
+
+    const std::string configTopic = "homeassistant/event/rxp4417_t20/timeline/config";
+    const std::optional<std::string> config = all.Retained(configTopic);
+    ASSERT_TRUE(config.has_value());
+    std::vector<std::string> availability;
+    for (const QJsonValue& entry : ParseObject(*config)[QStringLiteral("availability")].toArray()) {
+        availability.push_back(entry[QStringLiteral("topic")].toString().toStdString());
+    }
+    ASSERT_FALSE(availability.empty());
+    std::map<std::string, std::string> reads;
+    std::set<std::string> types;
+    for (const TSubscriber::TMessage& message : all.Messages()) {
+        if (std::find(availability.begin(), availability.end(), message.Topic) !=
+            availability.end()) {
+            reads[message.Topic] = message.Payload;
+        }
+        if (message.Topic != Topic("t20", "timeline")) {
+            continue;
+        }
+        SCOPED_TRACE(message.Payload);
+        types.insert(
+            ParseObject(message.Payload)[QStringLiteral("event_type")].toString().toStdString());
+        for (const std::string& topic : availability) {
+            EXPECT_EQ(reads[topic], "online") << topic;
+        }
+    }
+    for (const char* type : {"port_opened", "port_lost", "zone_4_alarm_started", "alarm_started"}) {
+        EXPECT_TRUE(types.count(type)) << type;
+    }
+}
+
 // The delays between tries, as --verbose reports them: growing while the line or the broker
 // stays away, from the first delay again once it has been back, however long it was away
 // before.

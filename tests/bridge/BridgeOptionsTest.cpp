@@ -235,7 +235,7 @@ TEST_F(BridgeOptions, MistakesSayWhatIsWrong) {
         {{"--port", "p", "--mqtt", "mqtts://b", "--cafile", Dir.File("none")},
          "cannot read --cafile " + Dir.File("none") + ": No such file or directory"},
         {{"--port", "p", "--mqtt", "mqtts://b", "--cafile", Dir.File("")},
-         "cannot read --cafile " + Dir.File("") + ": Is a directory"},
+         "--cafile " + Dir.File("") + " is a directory, not a regular file"},
         {{"--port", "p", "--mqtt", "mqtts://b", "--certfile", Dir.File("none"), "--keyfile",
           password},
          "cannot read --certfile " + Dir.File("none") + ": No such file or directory"},

@@ -400,17 +400,21 @@ TEST(HomeAssistantDiscovery, EachConfigurationNamesTheBridgesTopicsItsIdsDeviceA
             EXPECT_EQ(String(config[QStringLiteral("json_attributes_topic")]), Topics.State());
         }
 
-        // The diagnostics follow the bridge alone, the panel's entities the panel too.
+        // The diagnostics follow the bridge alone, and so does the timeline, whose happenings
+        // come while the panel is offline (the line back, the first frame after it); the
+        // panel's entities follow the panel too.
         std::vector<std::string> availability;
         for (const QJsonValue& entry : config[QStringLiteral("availability")].toArray()) {
             availability.push_back(String(entry[QStringLiteral("topic")]));
         }
         const bool diagnostic = String(config[QStringLiteral("entity_category")]) == "diagnostic";
         EXPECT_EQ(diagnostic, object.starts_with("link_") || object == "connectivity");
+        const bool bridgeAlone = diagnostic || entity == "event/timeline";
         const std::vector<std::string> bridge = {Topics.Bridge()};
         const std::vector<std::string> both = {Topics.Bridge(), Topics.Availability()};
-        EXPECT_EQ(availability, diagnostic ? bridge : both);
-        if (!diagnostic) {
+        EXPECT_EQ(availability, bridgeAlone ? bridge : both);
+        EXPECT_EQ(config.contains(QStringLiteral("availability_mode")), !bridgeAlone);
+        if (!bridgeAlone) {
             EXPECT_EQ(String(config[QStringLiteral("availability_mode")]), "all");
         }
 

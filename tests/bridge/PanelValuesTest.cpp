@@ -87,6 +87,34 @@ TEST(PanelValues, EachValueHasATopicOfItsOwnAndTheNamesNone) {
               QStringLiteral("Склад"));
 }
 
+// A number's payload is the number as the state's JSON writes it: whole numbers in full,
+// however many noughts they end in, others as short as reads back the same.
+TEST(PanelValues, ANumbersPayloadIsWrittenAsTheJsonWritesIt) {
+    const struct {
+        const char* Balance;
+        const char* Payload;
+    } cases[] = {
+        // At most 7 bytes, the currency in code page 1251 ("\xF0" is "р").
+        {"118,95\xF0", "118.95"}, {"-5,2\xF0", "-5.2"},
+        {"100000\xF0", "100000"}, {"-200000", "-200000"},
+        {"1000000", "1000000"},   {"0\xF0", "0"},
+        {"0,05\xF0", "0.05"},     {"7", "7"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Balance);
+        const std::string text = row.Balance;
+        ASSERT_LE(text.size(), std::size_t{TStatusFields::BALANCE_CAPACITY});
+        const TPanelValues values = ValuesOf([&](TStatusFields& F) {
+            F.BalanceLength = static_cast<std::uint8_t>(text.size());
+            std::copy(text.begin(), text.end(), F.BalanceText.begin());
+        });
+        EXPECT_EQ(Topics(values).at("balance"), row.Payload);
+        EXPECT_NE(values.Json().find(std::string(R"("balance":)") + row.Payload + ","),
+                  std::string::npos)
+            << values.Json();
+    }
+}
+
 struct TBalanceCase {
     std::string Text;
     bool Number;
@@ -172,6 +200,10 @@ TEST(PanelEvents, EachChangeOfAStateIsAHappeningOfAKnownType) {
          .Types = {"modem_unknown"}},
         {.Name = "an SMS goes out", .After = sms, .Types = {"user_sms_started"}},
         {.Name = "and is sent", .Before = sms, .Types = {"user_sms_ended"}},
+        {.Name = "a call follows the SMS at once: the one ends, the other starts",
+         .Before = sms,
+         .After = [](TStatusFields& F) { F.StateFlags |= TStatusFields::STATE_VOICE_CALL; },
+         .Types = {"user_sms_ended", "voice_call_started"}},
         {.Name = "measurements move, nothing happens",
          .After =
              [](TStatusFields& F) {

@@ -2,6 +2,7 @@
 // says what it must at start-up and at the connect within moments, keeps its memory, and ends
 // at a stop signal.
 
+#include "FileKinds.h"
 #include "LiveProgram.h"
 
 #include <QFile>
@@ -16,9 +17,6 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -60,30 +58,17 @@ long PeakResidentMb(qint64 Pid) {
     return -1;
 }
 
-bool MakeSocket(const std::string& Path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    Path.copy(address.sun_path, sizeof address.sun_path - 1);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-bool MakeFile(const std::string& Path, off_t Size, bool Sparse) {
+// A settings file of Size bytes, its lines comments, written out.
+bool MakeFile(const std::string& Path, off_t Size) {
     const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool made = fd >= 0;
-    if (Sparse) {
-        made = made && ::ftruncate(fd, Size) == 0;
-    } else {
-        const std::string line = "; a comment in a settings file that grew too large\n";
-        std::string text;
-        while (static_cast<off_t>(text.size()) < Size) {
-            text += line;
-        }
-        text.resize(static_cast<std::size_t>(Size));
-        made = made && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const std::string line = "; a comment in a settings file that grew too large\n";
+    std::string text;
+    while (static_cast<off_t>(text.size()) < Size) {
+        text += line;
     }
+    text.resize(static_cast<std::size_t>(Size));
+    const bool made =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     return ::close(fd) == 0 && made;
 }
 
@@ -95,25 +80,17 @@ struct TKind {
 };
 
 const TKind Kinds[] = {
-    {.Name = "a FIFO",
-     .Make = [](const std::string& Path) { return ::mkfifo(Path.c_str(), 0600) == 0; },
-     .ReadAtStartUp = false},
-    {.Name = "a link to /dev/zero",
-     .Make = [](const std::string& Path) { return ::symlink("/dev/zero", Path.c_str()) == 0; },
-     .ReadAtStartUp = false},
-    {.Name = "a directory",
-     .Make = [](const std::string& Path) { return ::mkdir(Path.c_str(), 0700) == 0; },
-     .ReadAtStartUp = false},
-    {.Name = "a socket", .Make = MakeSocket, .ReadAtStartUp = false},
+    {.Name = "a FIFO", .Make = TFileKinds::Fifo, .ReadAtStartUp = false},
+    {.Name = "a link to /dev/zero", .Make = TFileKinds::LinkToZero, .ReadAtStartUp = false},
+    {.Name = "a directory", .Make = TFileKinds::Directory, .ReadAtStartUp = false},
+    {.Name = "a socket", .Make = TFileKinds::Socket, .ReadAtStartUp = false},
     {.Name = "a sparse file of 4 GiB",
-     .Make = [](const std::string& Path) { return MakeFile(Path, off_t{4} << 30, true); },
+     .Make = [](const std::string& Path) { return TFileKinds::Sparse(Path, off_t{4} << 30); },
      .ReadAtStartUp = true},
     {.Name = "a file of 1 MiB and a byte",
-     .Make = [](const std::string& Path) { return MakeFile(Path, (off_t{1} << 20) + 1, false); },
+     .Make = [](const std::string& Path) { return MakeFile(Path, (off_t{1} << 20) + 1); },
      .ReadAtStartUp = true},
-    {.Name = "a link loop",
-     .Make = [](const std::string& Path) { return ::symlink(Path.c_str(), Path.c_str()) == 0; },
-     .ReadAtStartUp = false},
+    {.Name = "a link loop", .Make = TFileKinds::LinkLoop, .ReadAtStartUp = false},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "SmallFile.h"
+#include "FileKinds.h"
 
 #include <QTemporaryDir>
 
@@ -6,9 +7,6 @@
 
 #include <fcntl.h>
 #include <functional>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +16,13 @@ constexpr std::size_t Limit = 1024;
 class SmallFileTest : public ::testing::Test {
 public:
     std::string Path(const char* Name) const { return FDir.filePath(Name).toStdString(); }
+
+    // Name made by Maker; its path.
+    std::string Made(const char* Name, const std::function<bool(const std::string&)>& Maker) const {
+        const std::string path = Path(Name);
+        EXPECT_TRUE(Maker(path)) << path;
+        return path;
+    }
 
     std::string Write(const char* Name, const std::string& Bytes) const {
         const std::string path = Path(Name);
@@ -67,58 +72,31 @@ TEST_F(SmallFileTest, OnlyASmallRegularFileIsRead) {
          .Text = "",
          .Problem = ""},
         {.Name = "a FIFO",
-         .Make =
-             [](const SmallFileTest& Dir) {
-                 const std::string path = Dir.Path("fifo");
-                 ::mkfifo(path.c_str(), 0600);
-                 return path;
-             },
+         .Make = [](const SmallFileTest& Dir) { return Dir.Made("fifo", TFileKinds::Fifo); },
          .Outcome = Refused,
          .Text = "",
          .Problem = "is a FIFO, not a regular file"},
         {.Name = "a link to /dev/zero",
-         .Make =
-             [](const SmallFileTest& Dir) {
-                 const std::string path = Dir.Path("zero");
-                 EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-                 return path;
-             },
+         .Make = [](const SmallFileTest& Dir) { return Dir.Made("zero", TFileKinds::LinkToZero); },
          .Outcome = Refused,
          .Text = "",
          .Problem = "is a character device, not a regular file"},
         {.Name = "a directory",
-         .Make =
-             [](const SmallFileTest& Dir) {
-                 const std::string path = Dir.Path("folder");
-                 ::mkdir(path.c_str(), 0700);
-                 return path;
-             },
+         .Make = [](const SmallFileTest& Dir) { return Dir.Made("folder", TFileKinds::Directory); },
          .Outcome = Refused,
          .Text = "",
          .Problem = "is a directory, not a regular file"},
         {.Name = "a socket",
-         .Make =
-             [](const SmallFileTest& Dir) {
-                 const std::string path = Dir.Path("socket");
-                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                 sockaddr_un address = {};
-                 address.sun_family = AF_UNIX;
-                 path.copy(address.sun_path, sizeof address.sun_path - 1);
-                 ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-                 ::close(fd);
-                 return path;
-             },
+         .Make = [](const SmallFileTest& Dir) { return Dir.Made("socket", TFileKinds::Socket); },
          .Outcome = Refused,
          .Text = "",
          .Problem = "is a socket, not a regular file"},
         {.Name = "a sparse file of 4 GiB",
          .Make =
              [](const SmallFileTest& Dir) {
-                 const std::string path = Dir.Path("sparse");
-                 const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                 EXPECT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
-                 ::close(fd);
-                 return path;
+                 return Dir.Made("sparse", [](const std::string& Path) {
+                     return TFileKinds::Sparse(Path, off_t{4} << 30);
+                 });
              },
          .Outcome = Refused,
          .Text = "",
@@ -132,12 +110,7 @@ TEST_F(SmallFileTest, OnlyASmallRegularFileIsRead) {
          .Text = "",
          .Problem = "is larger than 1 KiB"},
         {.Name = "a link loop",
-         .Make =
-             [](const SmallFileTest& Dir) {
-                 EXPECT_EQ(::symlink(Dir.Path("loop-b").c_str(), Dir.Path("loop-a").c_str()), 0);
-                 EXPECT_EQ(::symlink(Dir.Path("loop-a").c_str(), Dir.Path("loop-b").c_str()), 0);
-                 return Dir.Path("loop-a");
-             },
+         .Make = [](const SmallFileTest& Dir) { return Dir.Made("loop", TFileKinds::LinkLoop); },
          .Outcome = Refused,
          .Text = "",
          .Problem = "Too many levels of symbolic links"},

@@ -256,7 +256,6 @@ void TBridge::FrameArrived(const std::uint8_t* Frame) {
     for (const TPanelFrame& published : FConfirmation.Add(frame, FAssembler.FollowedDiscard())) {
         PublishFrame(published);
     }
-    NoteLink();
 }
 
 void TBridge::PublishFrame(const TPanelFrame& Frame) {

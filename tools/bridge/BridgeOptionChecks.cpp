@@ -7,16 +7,14 @@
 #include "PasswordFile.h"
 #include "PlainText.h"
 #include "QuotedText.h"
+#include "SmallFile.h"
+#include "SmallFileProblem.h"
 
 #include <mosquitto.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -32,23 +30,21 @@ std::string IdFrom(const std::string& Source) {
     return id.empty() ? "panel" : id;
 }
 
+// The most a CA bundle, a certificate or a key is read to: a system's whole bundle is some
+// 200 KiB.
+constexpr std::size_t TlsFileLimit = std::size_t{4} << 20;
+
 // A TLS file the broker's connection reads: one that cannot be read is a configuration that
-// no retry mends.
+// no retry mends. What is not a small regular file (a FIFO, which an open would wait on for
+// ever, a device, a directory) is refused by name before anything else happens.
 void CheckReadable(const char* Option, const std::string& File) {
     if (File.empty()) {
         return;
     }
-    const int descriptor = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
-    char byte = 0;
-    if (descriptor < 0 || ::read(descriptor, &byte, 1) < 0) {
-        const int error = errno;
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        throw TOptionProblem{std::string("cannot read --") + Option + " " + File + ": " +
-                             std::strerror(error)};
+    const TSmallFile::TResult file = TSmallFile::Read(File, TlsFileLimit);
+    if (file.Outcome != TSmallFile::TOutcome::Read) {
+        throw TOptionProblem{TSmallFileProblem::Say(std::string("--") + Option, File, file)};
     }
-    ::close(descriptor);
 }
 
 const char* const NotUtf8 = ": not UTF-8 text (is the configuration file in another encoding?)";

@@ -9,6 +9,12 @@
 #include <optional>
 #include <vector>
 
+// One valid frame: its fields, and its texts as the window shows them.
+struct TPanelFrame {
+    TStatusFields Fields;
+    TStatusTexts Texts;
+};
+
 // Keeps false frames away from what the bridge publishes. After line noise the receiver
 // starts frames at noise bytes that happen to be sync bytes, and about one such false start
 // in 256 passes the 8-bit checksum by chance: a panel state that never was, its fields the
@@ -32,12 +38,6 @@
 // A confirmed frame goes out just before the one that confirmed it. A held frame that is
 // contradicted, or that no frame follows, is dropped and counted as unconfirmed. The first
 // frame after the line opens has none before it to follow: it waits for the second.
-// One valid frame: its fields, and its texts as the window shows them.
-struct TPanelFrame {
-    TStatusFields Fields;
-    TStatusTexts Texts;
-};
-
 class TFrameConfirmation {
 public:
     // Frame: a valid frame; AfterDiscard: bytes were discarded before it. Returns the frames to

@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <set>
 #include <string_view>
 
 namespace {
@@ -24,19 +23,6 @@ template <typename TCodes> QJsonArray Options(const TCodes& Codes) {
     for (const std::string_view code : Codes) {
         options.append(Text(code));
     }
-    return options;
-}
-
-QJsonArray ModemStateOptions() {
-    // Two pairs of states share a code; the options list each once, in the table's order.
-    std::set<std::string_view> seen;
-    QJsonArray options;
-    for (const std::string_view code : TStatusCodes::ModemStates) {
-        if (seen.insert(code).second) {
-            options.append(Text(code));
-        }
-    }
-    options.append(Text(TStatusCodes::UnknownModemState));
     return options;
 }
 
@@ -85,12 +71,20 @@ QJsonObject Counter() {
     return {{QStringLiteral("state_class"), QStringLiteral("total_increasing")}};
 }
 
+// Extra of an entity about the bridge's own work rather than the panel's state: Home Assistant
+// shows it apart, among the device's diagnostics.
+QJsonObject Diagnostic(QJsonObject Extra) {
+    Extra[QStringLiteral("entity_category")] = QStringLiteral("diagnostic");
+    return Extra;
+}
+
 class TBuilder {
 public:
     // Whose availability an entity follows.
     enum class TFollows {
         Panel,  // the bridge's and the panel's: frames arrive
-        Bridge, // the bridge's alone: the line's health, known while the panel is silent
+        Bridge, // the bridge's alone: the line's health, known while the panel is silent,
+                // and the timeline, whose happenings come while the panel is away too
     };
 
     TBuilder(const THomeAssistantDiscovery::TPanel& Panel, const TPanelTopics& Topics)
@@ -120,8 +114,6 @@ public:
             availability.append(
                 QJsonObject{{QStringLiteral("topic"), Text(FTopics.Availability())}});
             Extra[QStringLiteral("availability_mode")] = QStringLiteral("all");
-        } else {
-            Extra[QStringLiteral("entity_category")] = QStringLiteral("diagnostic");
         }
         Extra[QStringLiteral("availability")] = availability;
         Extra[QStringLiteral("device")] = FDevice;
@@ -190,7 +182,7 @@ void AddPanelItems(TBuilder& Builder) {
     Builder.AddState("sensor", "gsm_level", "GSM level", Value("gsm_level"),
                      Measurement(nullptr, "%"));
     Builder.AddState("sensor", "modem_state", "Modem state", Value("modem_state"),
-                     Enum(ModemStateOptions()),
+                     Enum(Options(TStatusCodes::ModemStateCodes())),
                      Attributes({{"text", "value_json.modem_state"},
                                  {"number", "value_json.value.modem_state_number"}}));
     Builder.AddState("sensor", "time_to_end", "Time to the end of the operation",
@@ -224,23 +216,25 @@ void AddTimeline(TBuilder& Builder, const TPanelTopics& Topics) {
     for (const std::string& type : TPanelEvents::Types()) {
         types.append(Text(type));
     }
-    Builder.Add("event", "timeline", "Timeline", TBuilder::TFollows::Panel,
+    // Home Assistant records a happening of an unavailable entity as "unavailable": the line's
+    // return and what the first frame after it starts go out before the panel is online again.
+    Builder.Add("event", "timeline", "Timeline", TBuilder::TFollows::Bridge,
                 {{QStringLiteral("state_topic"), Text(Topics.Timeline())},
                  {QStringLiteral("event_types"), types}});
 }
 
 void AddLineHealth(TBuilder& Builder, const TPanelTopics& Topics) {
     Builder.Add("binary_sensor", "connectivity", "Panel", TBuilder::TFollows::Bridge,
-                {{QStringLiteral("state_topic"), Text(Topics.Availability())},
-                 {QStringLiteral("payload_on"), QStringLiteral("online")},
-                 {QStringLiteral("payload_off"), QStringLiteral("offline")},
-                 {QStringLiteral("device_class"), QStringLiteral("connectivity")}});
+                Diagnostic({{QStringLiteral("state_topic"), Text(Topics.Availability())},
+                            {QStringLiteral("payload_on"), QStringLiteral("online")},
+                            {QStringLiteral("payload_off"), QStringLiteral("offline")},
+                            {QStringLiteral("device_class"), QStringLiteral("connectivity")}}));
     const auto link = [&](const char* Object, const char* Name, const char* Field,
                           QJsonObject Extra) {
         Extra[QStringLiteral("state_topic")] = Text(Topics.Link());
         Extra[QStringLiteral("value_template")] =
             Text("{{ value_json." + std::string(Field) + " }}");
-        Builder.Add("sensor", Object, Name, TBuilder::TFollows::Bridge, Extra);
+        Builder.Add("sensor", Object, Name, TBuilder::TFollows::Bridge, Diagnostic(Extra));
     };
     link("link_crc_errors", "Checksum failures", "crc_errors", Counter());
     link("link_resyncs", "Resynchronisations", "resyncs", Counter());

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -50,12 +49,16 @@ TLevel Split(const std::string& Level) {
             Level.substr(second + 1)};
 }
 
-// The happening of one value's change, its type and what it is about; an empty type for none.
-QJsonObject Happening(const TPanelValues::TItem& Before, const TPanelValues::TItem& After,
-                      const TStatusTexts& Texts, const TPanelNames& Names) {
+// The happenings of one value's change, in order: each of the types with what they are about;
+// none for a change that is no happening. Most changes are one happening; an activity that
+// gives way to another is the end of the one and the start of the other.
+std::vector<QJsonObject> Happenings(const TPanelValues::TItem& Before,
+                                    const TPanelValues::TItem& After, const TStatusTexts& Texts,
+                                    const TPanelNames& Names) {
     const TLevel level = Split(After.Level);
     const bool on = After.Payload == "true";
     QJsonObject happening;
+    std::vector<std::string> types;
     std::string type;
     if (level.List == "zone") {
         const std::string zone = "zone_" + std::to_string(level.Number);
@@ -71,7 +74,7 @@ QJsonObject Happening(const TPanelValues::TItem& Before, const TPanelValues::TIt
         const std::string group = "group_" + std::to_string(level.Number);
         if (level.Part == "armed") {
             type = group + (on ? "_armed" : "_disarmed");
-        } else if (level.Part == "alarm_state" && After.Payload == TPanelValues::AlarmStates[2]) {
+        } else if (level.Part == "alarm_state" && After.Payload == TPanelValues::Triggered) {
             type = group + "_triggered";
         }
         happening[QStringLiteral("group")] = level.Number;
@@ -89,13 +92,23 @@ QJsonObject Happening(const TPanelValues::TItem& Before, const TPanelValues::TIt
         type = "modem_" + After.Payload;
         happening[QStringLiteral("name")] = Text(Texts.ModemState);
     } else if (level.Part == "activity") {
-        type = After.Payload != TStatusCodes::Activities[0] ? After.Payload + "_started"
-                                                            : Before.Payload + "_ended";
+        constexpr std::string_view none = TStatusCodes::Activities[0];
+        if (Before.Payload != none) {
+            types.push_back(Started(false, Before.Payload));
+        }
+        if (After.Payload != none) {
+            type = Started(true, After.Payload);
+        }
     }
     if (!type.empty()) {
-        happening[QStringLiteral("event_type")] = Text(type);
+        types.push_back(std::move(type));
     }
-    return happening;
+    std::vector<QJsonObject> happenings;
+    for (const std::string& each : types) {
+        happening[QStringLiteral("event_type")] = Text(each);
+        happenings.push_back(happening);
+    }
+    return happenings;
 }
 
 std::vector<std::string> MakeTypes() {
@@ -122,10 +135,7 @@ std::vector<std::string> MakeTypes() {
     }
     types.push_back(Started(true, "alarm"));
     types.push_back(Started(false, "alarm"));
-    std::set<std::string_view> modemStates(TStatusCodes::ModemStates.begin(),
-                                           TStatusCodes::ModemStates.end());
-    modemStates.insert(TStatusCodes::UnknownModemState);
-    for (const std::string_view state : modemStates) {
+    for (const std::string_view state : TStatusCodes::ModemStateCodes()) {
         types.push_back("modem_" + std::string(state));
     }
     for (std::size_t activity = 1; activity < TStatusCodes::Activities.size(); ++activity) {
@@ -159,13 +169,11 @@ std::vector<std::string> TPanelEvents::Between(const TPanelValues& Before,
         if (after[i] == before[i]) {
             continue;
         }
-        QJsonObject happening = Happening(before[i], after[i], Texts, Names);
-        if (!happening.contains(QStringLiteral("event_type"))) {
-            continue;
+        for (QJsonObject& happening : Happenings(before[i], after[i], Texts, Names)) {
+            happening[QStringLiteral("pc_time")] = Text(Stamp.PcTime);
+            happening[QStringLiteral("time")] = Text(Texts.Time);
+            happenings.push_back(Json(happening));
         }
-        happening[QStringLiteral("pc_time")] = Text(Stamp.PcTime);
-        happening[QStringLiteral("time")] = Text(Texts.Time);
-        happenings.push_back(Json(happening));
     }
     return happenings;
 }

@@ -3,8 +3,10 @@
 #include "StatusCodes.h"
 #include "StatusJson.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -32,9 +34,14 @@ std::string Payload(const QJsonValue& Value) {
     case QJsonValue::Bool:
         return Value.toBool() ? "true" : "false";
     case QJsonValue::Double: {
-        // The number as the JSON writes it.
-        const QByteArray json = QJsonDocument(QJsonArray{Value}).toJson(QJsonDocument::Compact);
-        return json.mid(1, json.size() - 2).toStdString();
+        // The number as the JSON writes it: a whole number that a double holds exactly in
+        // full ("100000", where 'g' alone writes "1e+05"), any other the shortest text that
+        // reads back as the same number.
+        const double number = Value.toDouble();
+        const double magnitude = std::abs(number);
+        const bool whole = magnitude < 0x1p53 && std::trunc(magnitude) == magnitude;
+        return QByteArray::number(number, whole ? 'f' : 'g', QLocale::FloatingPointShortest)
+            .toStdString();
     }
     default:
         return {};
@@ -135,9 +142,9 @@ TPanelValues::TPanelValues(const TStatusFields& Fields, const TStatusTexts& Text
         groups.append(QJsonObject{
             {QStringLiteral("name"), Text(Names.Groups[group])},
             {QStringLiteral("armed"), armed},
-            {QStringLiteral("alarm_state"), Text(AlarmStates[!armed  ? 0
-                                                             : alarm ? 2
-                                                                     : 1])},
+            {QStringLiteral("alarm_state"), Text(!armed  ? TStatusCodes::Disarmed
+                                                 : alarm ? Triggered
+                                                         : TStatusCodes::Armed)},
         });
     }
     const TStatusFields::TActivity activity = Fields.Activity();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PanelNames.h"
+#include "StatusCodes.h"
 #include "StatusFields.h"
 #include "StatusTexts.h"
 
@@ -27,8 +28,11 @@
 //    "voltage":6.5},..]}
 class TPanelValues {
 public:
-    static constexpr std::array<std::string_view, 3> AlarmStates = {"disarmed", "armed",
-                                                                    "triggered"};
+    // A group armed while a zone is in alarm.
+    static constexpr std::string_view Triggered = "triggered";
+    // A group's alarm state: disarmed, armed or triggered.
+    static constexpr std::array<std::string_view, 3> AlarmStates = {TStatusCodes::Disarmed,
+                                                                    TStatusCodes::Armed, Triggered};
 
     // One value as a topic of its own carries it: its level below PREFIX/ID/value/
     // ("zone/3/line", "trouble/mains_lost", "group/1/alarm_state") and the payload, a code or

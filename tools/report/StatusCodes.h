@@ -3,9 +3,11 @@
 #include "PanelTables.h"
 #include "StatusFields.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // The panel's states as fixed English codes, for what matches them rather than shows them (a
 // spreadsheet's filter, an automation's condition): one table for the decoder's spreadsheet
@@ -43,6 +45,18 @@ public:
         "balance_request",
         "gprs_setup"};
     static constexpr std::string_view UnknownModemState = "unknown";
+    // What a modem state's code may be: each code once, in the table's order, then
+    // UnknownModemState.
+    static std::vector<std::string_view> ModemStateCodes() {
+        std::vector<std::string_view> codes;
+        for (const std::string_view code : ModemStates) {
+            if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+                codes.push_back(code);
+            }
+        }
+        codes.push_back(UnknownModemState);
+        return codes;
+    }
     static constexpr std::string_view Armed = "armed";
     static constexpr std::string_view Disarmed = "disarmed";
 
