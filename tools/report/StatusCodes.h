@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     // What the panel is sending, in the order of TStatusFields::TActivity.
     static constexpr std::array<std::string_view, 6> Activities = {
         "none", "user_sms", "access_sms", "gprs", "service_sms", "voice_call"};
+    static_assert(Activities.size() ==
+                      static_cast<std::size_t>(TStatusFields::TActivity::VoiceCall) + 1,
+                  "a code for each thing the panel may be sending");
     // Each trouble bit's meaning, in the order of TroubleNames.
     static constexpr std::array<std::string_view, TROUBLE_COUNT> Troubles = {
         "no_gsm_signal", "modem_unreachable", "clock_not_set", "low_balance", "low_supply_voltage",
