@@ -201,16 +201,23 @@ void TTrendsWindow::ChooseImage() {
                                               : QFileInfo(input).path() + QLatin1Char('/') +
                                                     QFileInfo(input).completeBaseName() +
                                                     QStringLiteral(".png");
-    QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, Text(TrendTexts::SaveTitle), suggested,
-                                                png + QStringLiteral(";;") + svg, &filter);
-    if (path.isEmpty()) {
+    // The dialog adds the suffix itself, so that the question about replacing a file is asked
+    // about the name that is written: "report" with PNG chosen asks about report.png.
+    QFileDialog dialog(this, Text(TrendTexts::SaveTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({png, svg});
+    dialog.selectFile(suggested);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svg](const QString& Filter) {
+        CatchAtQtBoundary([&] {
+            dialog.setDefaultSuffix(Filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
-        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-    }
+    const QString path = dialog.selectedFiles().front();
     SaveImage(path);
 }
 
