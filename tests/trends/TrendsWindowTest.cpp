@@ -42,11 +42,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -609,11 +611,39 @@ TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGone
     EXPECT_FALSE(window.RecentFiles().contains(morning));
     EXPECT_EQ(window.Recording().Path(), raw);
 
-    // Only a regular file is read: a FIFO would hold the window for ever.
+    // Only a regular file is read, and nothing else is even opened: a FIFO would hold the
+    // window for ever, and opening a serial line raises its modem lines.
     const QString fifo = FDir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_THROW(window.OpenFile(fifo), std::runtime_error);
-    EXPECT_EQ(window.Recording().Path(), raw);
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    struct TCase {
+        const char* Name;
+        QString Path;
+        std::string Problem;
+    };
+    for (const TCase& each : {
+             TCase{.Name = "FIFO", .Path = fifo, .Problem = "is a FIFO, not a regular file"},
+             TCase{.Name = "terminal",
+             .Path = terminal.Path(),
+             .Problem = "is a character device, not a regular file"},
+         }) {
+        SCOPED_TRACE(each.Name);
+        const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, QFile::encodeName(each.Path).constData(), IN_OPEN), 0);
+        try {
+            window.OpenFile(each.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& Error) {
+            EXPECT_EQ(std::string(Error.what()),
+                      "cannot open " + each.Path.toStdString() + ": " + each.Problem);
+        }
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        EXPECT_LT(::read(opens, event, sizeof event), 0) << "the file was opened";
+        ::close(opens);
+        EXPECT_EQ(window.Recording().Path(), raw);
+    }
 }
 
 TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
