@@ -10,6 +10,7 @@
 #include "TrendLoader.h"
 #include "TrendScenario.h"
 #include "TrendStore.h"
+#include "TrendsExport.h"
 #include "TrendsRecording.h"
 #include "TrendsView.h"
 #include "TypicalPanel.h"
@@ -675,6 +676,17 @@ TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
     QFile kept(morning);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll().toStdString(), TimedCapture());
+}
+
+TEST_F(TrendsWindowTest, APictureThatCannotBeEncodedLeavesTheOldImage) {
+    // Nothing to draw: the encoder refuses an empty picture.
+    QWidget empty;
+    empty.resize(0, 0);
+    const QString old = Write(QStringLiteral("old.png"), "the old image");
+    EXPECT_FALSE(TTrendsExport::Save(empty, old, TTrendsExport::TFormat::Png).isEmpty());
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old image"));
 }
 
 TEST_F(TrendsWindowTest, TheFirstSizeFitsTheScreenAndTheSizeLeftIsKept) {
