@@ -590,7 +590,10 @@ TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGone
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
-    EXPECT_EQ(window.Recording().Path(), raw);
+    EXPECT_TRUE(drop.isAccepted());
+    // Read after the drop has returned, not while the program dragged from waits for it.
+    EXPECT_EQ(window.Recording().Path(), morning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Recording().Path() == raw; }, 5000));
     EXPECT_FALSE(window.Recording().Loader().Timed());
     EXPECT_EQ(window.RecentFiles().mid(0, 2), (QStringList{raw, morning}));
 

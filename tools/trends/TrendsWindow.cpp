@@ -356,5 +356,7 @@ void TTrendsWindow::dropEvent(QDropEvent* Event) {
         return;
     }
     Event->acceptProposedAction();
-    CatchAtQtBoundary([&] { OpenFile(path); });
+    // Read once the drop is over: the file may be large, or an error box may be shown, and the
+    // program the file was dragged from waits until the drop returns.
+    QTimer::singleShot(0, this, [this, path] { CatchAtQtBoundary([&] { OpenFile(path); }); });
 }
