@@ -223,7 +223,7 @@ void TBridge::SourceOpened() {
 }
 
 void TBridge::ScheduleReopen() {
-    const int delay = Milliseconds(FReopen.Next());
+    const int delay = FReopen.NextMs();
     FLog.Detail("opening the line again in " + std::to_string(delay) + " ms");
     FReopenTimer.start(delay);
 }

@@ -11,7 +11,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -50,7 +49,7 @@ void TTrendsSource::DeviceLost() {
     FLost = true;
     FLoader.LineLost();
     FReopenDelays.Reset();
-    FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+    FReopenTimer.start(FReopenDelays.NextMs());
     if (OnLost) {
         OnLost();
     }
@@ -59,7 +58,7 @@ void TTrendsSource::DeviceLost() {
 void TTrendsSource::Reopen() {
     std::string problem;
     if (!TPortDiagnosis::Open(FPort, FDevice, problem)) {
-        FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+        FReopenTimer.start(FReopenDelays.NextMs());
         return;
     }
     FLost = false;
