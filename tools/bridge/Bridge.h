@@ -124,9 +124,6 @@ private:
     TComPort* FSerial = nullptr; // FSource when the line is a serial device
     TTcpSource* FTcp = nullptr;  // FSource when the line is a TCP serial server
     std::string FSourceName;
-    // The serial component reports a lost device once more, as a failure, right after
-    // telling us: that report is expected and ignored.
-    bool FExpectLostReport = false;
 
     TFrameAssembler FAssembler;
     TStatusDecoder FDecoder;

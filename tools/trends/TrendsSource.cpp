@@ -4,7 +4,6 @@
 #include "PortDiagnosis.h"
 #include "TrendLoader.h"
 #include "TrendTexts.h"
-#include "TrendsApplication.h"
 #include "Utf8Text.h"
 #include "WallTime.h"
 
@@ -25,6 +24,9 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
     FPort.UsePanelLine();
     FPort.Events = evRxChar;
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
+    // Told in the window's status line, and mended by opening the port again: not a failure
+    // for the error box, which would stop the chart until it is dismissed.
+    FPort.ReportDeviceLost = false;
     FPort.OnDeviceLost = [this](QObject*) { DeviceLost(); };
     FReopenTimer.setSingleShot(true);
     connect(&FReopenTimer, &QTimer::timeout, this,
@@ -43,9 +45,6 @@ bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
 }
 
 void TTrendsSource::DeviceLost() {
-    // Told in the window's status line, and mended by opening the port again: not a failure
-    // for the error box, which would stop the chart until it is dismissed.
-    TTrendsApplication::ExpectLostReport();
     FLost = true;
     FLoader.LineLost();
     FReopenDelays.Reset();
