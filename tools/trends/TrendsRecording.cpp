@@ -22,6 +22,7 @@ std::unique_ptr<TTrendsRecording> TTrendsRecording::FromFile(const QString& Path
         throw std::runtime_error("cannot open " + name + ": " + input.Problem());
     }
     auto recording = std::make_unique<TTrendsRecording>(Path, Path);
+    recording->GuardInput(input.Fd());
     const int error = recording->Read(input.Fd());
     if (error != 0) {
         throw std::runtime_error("cannot read " + name + ": " + std::strerror(error));
@@ -29,13 +30,15 @@ std::unique_ptr<TTrendsRecording> TTrendsRecording::FromFile(const QString& Path
     return recording;
 }
 
-int TTrendsRecording::Read(int Fd) {
+void TTrendsRecording::GuardInput(int Fd) {
     FGuard = TOutputGuard::ForInput(Fd);
+}
+
+int TTrendsRecording::Read(int Fd) {
     return FLoader.ReadCapture(Fd);
 }
 
 void TTrendsRecording::Watch(int Fd) {
-    FGuard = TOutputGuard::ForInput(Fd);
     FSource = std::make_unique<TTrendsSource>(FLoader);
     FSource->Watch(Fd);
 }
