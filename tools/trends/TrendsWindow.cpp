@@ -116,7 +116,8 @@ TTrendsWindow::TTrendsWindow(QWidget* Parent)
         resize(FirstSize(available.size()));
         move(available.center() - QPoint(width() / 2, height() / 2));
     }
-    ShowRecording(std::make_unique<TTrendsRecording>());
+    // The view shows the empty recording it was made with.
+    ShowState();
     FillRecentMenu();
 }
 
@@ -152,6 +153,10 @@ void TTrendsWindow::ShowRecording(std::unique_ptr<TTrendsRecording> Recording) {
     FEnded.clear();
     FRedraw.stop();
     FView->SetStore(FRecording->Store());
+    ShowState();
+}
+
+void TTrendsWindow::ShowState() {
     if (!FRecording->Named()) {
         FView->SetPlaceholder(Text(TrendTexts::OpenACapture));
     } else {
