@@ -756,7 +756,6 @@ TEST_F(TrendsWindowTest, ALostDeviceIsSaidInTheStatusLineNotInABox) {
         5000))
         << window.StatusText().toStdString();
     EXPECT_EQ(store.Size(), 5u);
-    QTest::qWait(100);
 }
 
 // The adapter unplugged and plugged in again, as the simulator's pseudo-terminal under a link
