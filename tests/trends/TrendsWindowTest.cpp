@@ -17,17 +17,22 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QChart>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
@@ -35,6 +40,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QValueAxis>
@@ -679,6 +685,68 @@ TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
     QFile kept(morning);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll().toStdString(), TimedCapture());
+}
+
+// A name typed without its ending is asked about as the file it becomes: "report" with PNG
+// chosen is report.png, and an existing one is not replaced unasked.
+TEST_F(TrendsWindowTest, SavingAsANameWithoutItsEndingAsksBeforeReplacingTheImage) {
+    const QString old = Write(QStringLiteral("report.png"), "the old image");
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction* save = nullptr;
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("&Сохранить изображение…")) {
+            save = action;
+        }
+    }
+    ASSERT_NE(save, nullptr);
+
+    QString asked;
+    bool typed = false;
+    // Whatever happens, no dialog is left waiting for a user.
+    QTimer rescue;
+    rescue.setInterval(5000);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal->reject();
+        }
+    });
+    rescue.start();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(FDir.path());
+        name->setText(QStringLiteral("report"));
+        typed = true;
+        // The question comes inside accept(): answered No, the dialog stays, then cancelled.
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->reject();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+        // Still open after the No: cancelled. Closed without a question: left as it is.
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    save->trigger();
+    rescue.stop();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(asked.contains(QStringLiteral("report.png"))) << asked.toStdString();
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old image"));
 }
 
 TEST_F(TrendsWindowTest, APictureThatCannotBeEncodedLeavesTheOldImage) {
