@@ -69,11 +69,12 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const long frames = argc > 1 ? std::atol(argv[1]) : 2000000;
+    const QTemporaryDir dir;
+    // The window's recent files and size stay the bench's own: set before the application
+    // object, which may take the configuration folder as it starts.
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     TApplication application(argc, argv);
 
-    const QTemporaryDir dir;
-    // The window's recent files and size stay the bench's own.
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     const std::string capture = dir.filePath(QStringLiteral("day.capture")).toStdString();
     const std::string make = std::string(RXP4417_SIM) + " --output '" + capture +
                              "' --timed --interval 42 --seed 1 --count " + std::to_string(frames) +

@@ -1,6 +1,7 @@
 #include "BackOff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -22,6 +23,10 @@ double TBackOff::Next() {
     const double delay = FDelayS * (1 - FPolicy.Spread + 2 * FPolicy.Spread * random);
     FDelayS = std::min(FDelayS * 2, FPolicy.LastS);
     return delay;
+}
+
+int TBackOff::NextMs() {
+    return static_cast<int>(std::lround(Next() * 1000));
 }
 
 void TBackOff::Reset() {

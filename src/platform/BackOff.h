@@ -22,6 +22,8 @@ public:
     // The delay before the next attempt, in seconds; the one after it is twice as long, up to
     // the ceiling.
     double Next();
+    // The same, in whole milliseconds, for a timer.
+    int NextMs();
     // After a success: the next delay is the first one again.
     void Reset();
 
@@ -30,3 +32,8 @@ private:
     TRandom FRandom;
     double FDelayS;
 };
+
+// The delays between tries to open a serial line that went away (an adapter unplugged):
+// 0.25 s doubling to 2 s, so that a replugged adapter is read again within two seconds. Not
+// spread: a line is one panel's, and no other program waits for the same one.
+inline constexpr TBackOff::TPolicy SerialReopenPolicy = {.FirstS = 0.25, .LastS = 2, .Spread = 0};

@@ -305,7 +305,9 @@ void TComPort::DispatchDeviceLost() {
     if (OnDeviceLost) {
         OnDeviceLost(this);
     }
-    ReportFailure(EComPortExt(DeviceLost, Port));
+    if (ReportDeviceLost) {
+        ReportFailure(EComPortExt(DeviceLost, Port));
+    }
 }
 
 void TComPort::EnumComPorts(QStringList& List) const {

@@ -41,7 +41,9 @@ public:
     QString Name = QStringLiteral("ComPort");
     TComEvents Events = evRxChar;
     // Right after OnDeviceLost returns, the component reports the failure EComPortExt
-    // "Device lost" (ReportFailure).
+    // "Device lost" (ReportFailure): the monitor shows it. An owner that tells and mends the
+    // loss itself (opening the port again) turns the report off.
+    bool ReportDeviceLost = true;
 
     bool Connected() const override;
     // Opening throws EComPortExt "Unable to open com port" or "SetCommState function failed".

@@ -8,7 +8,7 @@
 // name may stand for anything: a FIFO (an open for reading would wait for a writer for ever),
 // a device (/dev/zero reads without end), a directory, a socket, a sparse file of gigabytes.
 // Only a regular file of at most Limit bytes is read, and it is read through the descriptor
-// that was checked:
+// that was checked (TRegularFile):
 // - the name is looked at first (links followed), so that nothing but a regular file is even
 //   opened: opening a device has effects of its own (a serial line raises its modem lines);
 // - the open does not block (O_NONBLOCK), and fstat on the descriptor must find the same

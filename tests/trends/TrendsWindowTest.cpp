@@ -10,23 +10,29 @@
 #include "TrendLoader.h"
 #include "TrendScenario.h"
 #include "TrendStore.h"
+#include "TrendsExport.h"
 #include "TrendsRecording.h"
 #include "TrendsView.h"
 #include "TypicalPanel.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QChart>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
@@ -34,6 +40,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QValueAxis>
@@ -42,11 +49,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -587,7 +596,10 @@ TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGone
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
-    EXPECT_EQ(window.Recording().Path(), raw);
+    EXPECT_TRUE(drop.isAccepted());
+    // Read after the drop has returned, not while the program dragged from waits for it.
+    EXPECT_EQ(window.Recording().Path(), morning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Recording().Path() == raw; }, 5000));
     EXPECT_FALSE(window.Recording().Loader().Timed());
     EXPECT_EQ(window.RecentFiles().mid(0, 2), (QStringList{raw, morning}));
 
@@ -609,11 +621,39 @@ TEST_F(TrendsWindowTest, OpensFilesFromTheRecentListAndByDroppingAndForgetsAGone
     EXPECT_FALSE(window.RecentFiles().contains(morning));
     EXPECT_EQ(window.Recording().Path(), raw);
 
-    // Only a regular file is read: a FIFO would hold the window for ever.
+    // Only a regular file is read, and nothing else is even opened: a FIFO would hold the
+    // window for ever, and opening a serial line raises its modem lines.
     const QString fifo = FDir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_THROW(window.OpenFile(fifo), std::runtime_error);
-    EXPECT_EQ(window.Recording().Path(), raw);
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    struct TCase {
+        const char* Name;
+        QString Path;
+        std::string Problem;
+    };
+    for (const TCase& each : {
+             TCase{.Name = "FIFO", .Path = fifo, .Problem = "is a FIFO, not a regular file"},
+             TCase{.Name = "terminal",
+             .Path = terminal.Path(),
+             .Problem = "is a character device, not a regular file"},
+         }) {
+        SCOPED_TRACE(each.Name);
+        const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(inotify_add_watch(opens, QFile::encodeName(each.Path).constData(), IN_OPEN), 0);
+        try {
+            window.OpenFile(each.Path);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& Error) {
+            EXPECT_EQ(std::string(Error.what()),
+                      "cannot open " + each.Path.toStdString() + ": " + each.Problem);
+        }
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        EXPECT_LT(::read(opens, event, sizeof event), 0) << "the file was opened";
+        ::close(opens);
+        EXPECT_EQ(window.Recording().Path(), raw);
+    }
 }
 
 TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
@@ -645,6 +685,79 @@ TEST_F(TrendsWindowTest, SavesTheChartsAsShownButNeverOverTheirInput) {
     QFile kept(morning);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll().toStdString(), TimedCapture());
+}
+
+// A name typed without its ending is asked about as the file it becomes: "report" with PNG
+// chosen is report.png, and an existing one is not replaced unasked.
+TEST_F(TrendsWindowTest, SavingAsANameWithoutItsEndingAsksBeforeReplacingTheImage) {
+    const QString old = Write(QStringLiteral("report.png"), "the old image");
+    TTrendsWindow window;
+    window.OpenFile(Write(QStringLiteral("morning.capture"), TimedCapture()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction* save = nullptr;
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("&Сохранить изображение…")) {
+            save = action;
+        }
+    }
+    ASSERT_NE(save, nullptr);
+
+    QString asked;
+    bool typed = false;
+    // Whatever happens, no dialog is left waiting for a user.
+    QTimer rescue;
+    rescue.setInterval(5000);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal->reject();
+        }
+    });
+    rescue.start();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(FDir.path());
+        name->setText(QStringLiteral("report"));
+        typed = true;
+        // The question comes inside accept(): answered No, the dialog stays, then cancelled.
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->reject();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+        // Still open after the No: cancelled. Closed without a question: left as it is.
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    save->trigger();
+    rescue.stop();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(asked.contains(QStringLiteral("report.png"))) << asked.toStdString();
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old image"));
+}
+
+TEST_F(TrendsWindowTest, APictureThatCannotBeEncodedLeavesTheOldImage) {
+    // Nothing to draw: the encoder refuses an empty picture.
+    QWidget empty;
+    empty.resize(0, 0);
+    const QString old = Write(QStringLiteral("old.png"), "the old image");
+    EXPECT_FALSE(TTrendsExport::Save(empty, old, TTrendsExport::TFormat::Png).isEmpty());
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old image"));
 }
 
 TEST_F(TrendsWindowTest, TheFirstSizeFitsTheScreenAndTheSizeLeftIsKept) {
@@ -711,7 +824,6 @@ TEST_F(TrendsWindowTest, ALostDeviceIsSaidInTheStatusLineNotInABox) {
         5000))
         << window.StatusText().toStdString();
     EXPECT_EQ(store.Size(), 5u);
-    QTest::qWait(100);
 }
 
 // The adapter unplugged and plugged in again, as the simulator's pseudo-terminal under a link

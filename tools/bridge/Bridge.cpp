@@ -107,10 +107,9 @@ void TBridge::MakeSource() {
 
 void TBridge::WireSource() {
     if (FSerial != nullptr) {
-        FSerial->OnDeviceLost = [this](QObject*) {
-            FExpectLostReport = true;
-            SourceLost();
-        };
+        // Logged and mended by opening the line again: not a failure to stop on.
+        FSerial->ReportDeviceLost = false;
+        FSerial->OnDeviceLost = [this](QObject*) { SourceLost(); };
     } else {
         FTcp->OnDeviceLost = [this](QObject*) { SourceLost(); };
         FTcp->OnOpened = [this] { SourceOpened(); };
@@ -118,9 +117,6 @@ void TBridge::WireSource() {
     }
     FSource->OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
     FApplication.OnEscaped = [this](const char* Message) {
-        if (std::exchange(FExpectLostReport, false)) {
-            return;
-        }
         FLog.Failure(std::string("stopping on a failure: ") + Message);
         Stop(ExitFailed);
     };
@@ -223,7 +219,7 @@ void TBridge::SourceOpened() {
 }
 
 void TBridge::ScheduleReopen() {
-    const int delay = Milliseconds(FReopen.Next());
+    const int delay = FReopen.NextMs();
     FLog.Detail("opening the line again in " + std::to_string(delay) + " ms");
     FReopenTimer.start(delay);
 }

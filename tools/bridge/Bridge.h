@@ -46,9 +46,9 @@ class TConsoleApplication;
 // with the length of an outage.
 class TBridge {
 public:
-    // The delays between attempts to open the line again: 0.25 s doubling to 2 s, so that a
-    // replugged adapter is read again within two seconds. Not spread: a line is one panel's.
-    static constexpr TBackOff::TPolicy ReopenPolicy = {.FirstS = 0.25, .LastS = 2, .Spread = 0};
+    // The delays between attempts to open the line again, those of every program that reads
+    // a serial line.
+    static constexpr TBackOff::TPolicy ReopenPolicy = SerialReopenPolicy;
 
     // The options are complete (TBridgeCommandLine). Throws std::runtime_error when the
     // broker's settings cannot be used.
@@ -124,9 +124,6 @@ private:
     TComPort* FSerial = nullptr; // FSource when the line is a serial device
     TTcpSource* FTcp = nullptr;  // FSource when the line is a TCP serial server
     std::string FSourceName;
-    // The serial component reports a lost device once more, as a failure, right after
-    // telling us: that report is expected and ignored.
-    bool FExpectLostReport = false;
 
     TFrameAssembler FAssembler;
     TStatusDecoder FDecoder;

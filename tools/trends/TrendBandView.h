@@ -45,8 +45,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
-
-protected:
     void changeEvent(QEvent* Event) override;
 
 private:

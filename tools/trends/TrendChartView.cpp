@@ -141,12 +141,8 @@ void TTrendChartView::ApplyLook() {
     if (FLegend) {
         QLegend* legend = FChart->legend();
         legend->setFont(small);
-        for (std::size_t series = 0; series < FSeries.size(); ++series) {
-            QColor label = text;
-            label.setAlphaF(FSeries[series]->isVisible() ? 1.0f : HiddenAlpha);
-            for (QLegendMarker* marker : legend->markers(FSeries[series])) {
-                marker->setLabelBrush(label);
-            }
+        for (QLineSeries* series : FSeries) {
+            TintLegendLabel(series);
         }
         // The name above, a row of the legend for each series below it.
         setMinimumHeight(Top() + titleMetrics.height() + 2 +
@@ -203,11 +199,17 @@ void TTrendChartView::SetSeriesVisible(int Series, bool Visible) {
     // A hidden line keeps its name in the legend, dimmed, to be shown again.
     for (QLegendMarker* marker : FChart->legend()->markers(series)) {
         marker->setVisible(true);
-        QColor label = palette().windowText().color();
-        label.setAlphaF(Visible ? 1.0f : HiddenAlpha);
+    }
+    TintLegendLabel(series);
+    FitValueAxis();
+}
+
+void TTrendChartView::TintLegendLabel(QLineSeries* Series) {
+    QColor label = palette().windowText().color();
+    label.setAlphaF(Series->isVisible() ? 1.0f : HiddenAlpha);
+    for (QLegendMarker* marker : FChart->legend()->markers(Series)) {
         marker->setLabelBrush(label);
     }
-    FitValueAxis();
 }
 
 void TTrendChartView::FitValueAxis() {

@@ -62,6 +62,8 @@ private:
     void PlacePlotArea();
     // The colours and sizes taken from the palette and the font.
     void ApplyLook();
+    // The name of Series in the legend in the text's colour, dimmed while the line is hidden.
+    void TintLegendLabel(QLineSeries* Series);
     QFont SmallFont() const;
     int Top() const;
 

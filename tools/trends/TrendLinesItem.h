@@ -61,8 +61,8 @@ private:
     int FValueLines = 0;
     std::vector<TLine> FLines;
     std::vector<double> FGaps;
-    QColor FGround = Qt::white;
-    QColor FGrid = QColor(220, 220, 220);
-    QColor FBorder = QColor(160, 160, 160);
+    QColor FGround;
+    QColor FGrid;
+    QColor FBorder;
     QPolygonF FPixels; // kept between paints, so that painting allocates nothing
 };

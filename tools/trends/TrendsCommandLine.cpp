@@ -127,7 +127,8 @@ TTrendsCommandLine TTrendsCommandLine::Parse(int Argc, const char* const* Argv) 
                                            ": give WIDTHxHEIGHT in pixels, each 200..16384");
             }
             break;
-        default: // OptFrom, OptTo
+        case OptFrom:
+        case OptTo:
             if (!TWallTime::Parse(option.Value, 0)) {
                 return Failed(command, std::string("invalid ") +
                                            (option.Id == OptFrom ? "--from" : "--to") + " " +

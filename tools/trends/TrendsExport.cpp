@@ -21,10 +21,16 @@ TTrendsExport::TFormat TTrendsExport::FormatOf(const QString& File) {
 }
 
 QString TTrendsExport::Save(QWidget& View, const QString& File, TFormat Format) {
-    return Write(File, Format == TFormat::Svg ? Svg(View) : Png(View));
+    if (Format == TFormat::Svg) {
+        return Write(File, Svg(View));
+    }
+    QString problem;
+    const QByteArray png = Png(View, problem);
+    // A picture that could not be encoded leaves the old file as it was.
+    return problem.isEmpty() ? Write(File, png) : problem;
 }
 
-QByteArray TTrendsExport::Png(QWidget& View) {
+QByteArray TTrendsExport::Png(QWidget& View, QString& Problem) {
     QImage image(View.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -34,7 +40,10 @@ QByteArray TTrendsExport::Png(QWidget& View) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        Problem = writer.errorString();
+    }
     return bytes;
 }
 

@@ -20,7 +20,8 @@ public:
     static QString Save(QWidget& View, const QString& File, TFormat Format);
 
 private:
-    static QByteArray Png(QWidget& View);
+    // The picture, or Problem saying why it could not be encoded.
+    static QByteArray Png(QWidget& View, QString& Problem);
     static QByteArray Svg(QWidget& View);
     static QString Write(const QString& File, const QByteArray& Contents);
 };

@@ -151,9 +151,10 @@ int TTrendsProgram::Run(const TTrendsCommandLine& Command) {
             }
         };
         // Before anything is read or written: an image never takes the place of its input.
-        const TOutputGuard guard = TOutputGuard::ForInput(input);
+        recording->GuardInput(input);
         for (const std::string& image : {Command.Png, Command.Svg}) {
-            const std::string refusal = image.empty() ? std::string() : guard.Refusal(image);
+            const std::string refusal =
+                image.empty() ? std::string() : recording->Guard().Refusal(image);
             if (!refusal.empty()) {
                 closeInput();
                 return Say("refusing to write " + image + ": " + refusal, ExitFailure);

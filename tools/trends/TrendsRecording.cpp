@@ -1,15 +1,13 @@
 #include "TrendsRecording.h"
 
+#include "RegularFile.h"
 #include "TrendsSource.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 TTrendsRecording::TTrendsRecording(QString Name, QString Path)
@@ -19,35 +17,28 @@ TTrendsRecording::~TTrendsRecording() = default;
 
 std::unique_ptr<TTrendsRecording> TTrendsRecording::FromFile(const QString& Path) {
     const std::string name = Path.toStdString();
-    const int input =
-        ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (input < 0) {
-        throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
-    }
-    struct stat info = {};
-    const int statError = ::fstat(input, &info) == 0 ? 0 : errno;
-    if (statError != 0 || !S_ISREG(info.st_mode)) {
-        ::close(input);
-        throw std::runtime_error(
-            "cannot open " + name + ": " +
-            (statError != 0 ? std::strerror(statError) : "not a regular file"));
+    const TRegularFile input = TRegularFile::Open(QFile::encodeName(Path).toStdString());
+    if (input.Outcome() != TRegularFile::TOutcome::Opened) {
+        throw std::runtime_error("cannot open " + name + ": " + input.Problem());
     }
     auto recording = std::make_unique<TTrendsRecording>(Path, Path);
-    const int error = recording->Read(input);
-    ::close(input);
+    recording->GuardInput(input.Fd());
+    const int error = recording->Read(input.Fd());
     if (error != 0) {
         throw std::runtime_error("cannot read " + name + ": " + std::strerror(error));
     }
     return recording;
 }
 
-int TTrendsRecording::Read(int Fd) {
+void TTrendsRecording::GuardInput(int Fd) {
     FGuard = TOutputGuard::ForInput(Fd);
+}
+
+int TTrendsRecording::Read(int Fd) {
     return FLoader.ReadCapture(Fd);
 }
 
 void TTrendsRecording::Watch(int Fd) {
-    FGuard = TOutputGuard::ForInput(Fd);
     FSource = std::make_unique<TTrendsSource>(FLoader);
     FSource->Watch(Fd);
 }

@@ -29,6 +29,9 @@ public:
     // std::runtime_error "cannot open PATH: why" or "cannot read PATH: why".
     static std::unique_ptr<TTrendsRecording> FromFile(const QString& Path);
 
+    // The input Fd is what images drawn from the recording never replace (Guard): said before
+    // anything is read from it or written.
+    void GuardInput(int Fd);
     // Reads a whole capture from Fd. Returns 0, or the errno of the read that failed.
     int Read(int Fd);
     // A live input: the bytes of a pipe or terminal as they come, or a serial port (false

@@ -4,14 +4,12 @@
 #include "PortDiagnosis.h"
 #include "TrendLoader.h"
 #include "TrendTexts.h"
-#include "TrendsApplication.h"
 #include "Utf8Text.h"
 #include "WallTime.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -26,6 +24,9 @@ TTrendsSource::TTrendsSource(TTrendLoader& Loader, QObject* Parent)
     FPort.UsePanelLine();
     FPort.Events = evRxChar;
     FPort.OnRxChar = [this](QObject*, int Count) { ReceiveBytes(Count); };
+    // Told in the window's status line, and mended by opening the port again: not a failure
+    // for the error box, which would stop the chart until it is dismissed.
+    FPort.ReportDeviceLost = false;
     FPort.OnDeviceLost = [this](QObject*) { DeviceLost(); };
     FReopenTimer.setSingleShot(true);
     connect(&FReopenTimer, &QTimer::timeout, this,
@@ -44,13 +45,10 @@ bool TTrendsSource::OpenPort(const QString& DevicePath, std::string& Problem) {
 }
 
 void TTrendsSource::DeviceLost() {
-    // Told in the window's status line, and mended by opening the port again: not a failure
-    // for the error box, which would stop the chart until it is dismissed.
-    TTrendsApplication::ExpectLostReport();
     FLost = true;
     FLoader.LineLost();
     FReopenDelays.Reset();
-    FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+    FReopenTimer.start(FReopenDelays.NextMs());
     if (OnLost) {
         OnLost();
     }
@@ -59,7 +57,7 @@ void TTrendsSource::DeviceLost() {
 void TTrendsSource::Reopen() {
     std::string problem;
     if (!TPortDiagnosis::Open(FPort, FDevice, problem)) {
-        FReopenTimer.start(static_cast<int>(std::lround(FReopenDelays.Next() * 1000)));
+        FReopenTimer.start(FReopenDelays.NextMs());
         return;
     }
     FLost = false;

@@ -27,9 +27,6 @@ class TTrendLoader;
 // with its adapter. The frames after its return follow a gap in the recording.
 class TTrendsSource : public QObject {
 public:
-    // The delays between tries to open a lost port again.
-    static constexpr TBackOff::TPolicy REOPEN = {.FirstS = 0.25, .LastS = 2, .Spread = 0};
-
     explicit TTrendsSource(TTrendLoader& Loader, QObject* Parent = nullptr);
     ~TTrendsSource() override;
 
@@ -62,7 +59,7 @@ private:
     TLiveClock FClock;
     QString FDevice;
     bool FLost = false;
-    TBackOff FReopenDelays{REOPEN};
+    TBackOff FReopenDelays{SerialReopenPolicy};
     QTimer FReopenTimer;
     int FFd = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;

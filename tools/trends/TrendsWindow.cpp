@@ -116,7 +116,8 @@ TTrendsWindow::TTrendsWindow(QWidget* Parent)
         resize(FirstSize(available.size()));
         move(available.center() - QPoint(width() / 2, height() / 2));
     }
-    ShowRecording(std::make_unique<TTrendsRecording>());
+    // The view shows the empty recording it was made with.
+    ShowState();
     FillRecentMenu();
 }
 
@@ -152,6 +153,10 @@ void TTrendsWindow::ShowRecording(std::unique_ptr<TTrendsRecording> Recording) {
     FEnded.clear();
     FRedraw.stop();
     FView->SetStore(FRecording->Store());
+    ShowState();
+}
+
+void TTrendsWindow::ShowState() {
     if (!FRecording->Named()) {
         FView->SetPlaceholder(Text(TrendTexts::OpenACapture));
     } else {
@@ -201,16 +206,23 @@ void TTrendsWindow::ChooseImage() {
                                               : QFileInfo(input).path() + QLatin1Char('/') +
                                                     QFileInfo(input).completeBaseName() +
                                                     QStringLiteral(".png");
-    QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, Text(TrendTexts::SaveTitle), suggested,
-                                                png + QStringLiteral(";;") + svg, &filter);
-    if (path.isEmpty()) {
+    // The dialog adds the suffix itself, so that the question about replacing a file is asked
+    // about the name that is written: "report" with PNG chosen asks about report.png.
+    QFileDialog dialog(this, Text(TrendTexts::SaveTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({png, svg});
+    dialog.selectFile(suggested);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svg](const QString& Filter) {
+        CatchAtQtBoundary([&] {
+            dialog.setDefaultSuffix(Filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
-        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-    }
+    const QString path = dialog.selectedFiles().front();
     SaveImage(path);
 }
 
@@ -349,5 +361,7 @@ void TTrendsWindow::dropEvent(QDropEvent* Event) {
         return;
     }
     Event->acceptProposedAction();
-    CatchAtQtBoundary([&] { OpenFile(path); });
+    // Read once the drop is over: the file may be large, or an error box may be shown, and the
+    // program the file was dragged from waits until the drop returns.
+    QTimer::singleShot(0, this, [this, path] { CatchAtQtBoundary([&] { OpenFile(path); }); });
 }

@@ -66,6 +66,8 @@ private:
     void FillRecentMenu();
     void Remember(const QString& Path);
     void Forget(const QString& Path);
+    // The placeholder, actions, recent files, title and status line for the recording shown.
+    void ShowState();
     void Attach();
     void UpdateTitle();
     void UpdateStatus();
