@@ -25,11 +25,6 @@ namespace {
 
 constexpr int WaitMs = 5000;
 
-std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
-    const auto frame = Fields.ToFrame();
-    return {frame.begin(), frame.end()};
-}
-
 // The panel at rest, with the alarms of AlarmMask (bit 0: zone 1) and the troubles of
 // Troubles (bit 0: the first trouble; bits 8 and 9 in their own byte).
 std::vector<std::uint8_t> Frame(std::uint8_t AlarmMask, std::uint16_t Troubles = 0) {
