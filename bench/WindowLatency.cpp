@@ -129,7 +129,8 @@ QByteArray ScenarioFrames(const QString& Scenario, int Count, const QString& Fol
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the event loop until Until, or for as long as it takes the window to show Frame.
+// Runs the event loop until Until, or past it while the window is still showing a frame,
+// then handles the events still waiting.
 void RunUntil(QApplication& Application, Clock::time_point Until) {
     for (Clock::time_point now = Clock::now(); now < Until; now = Clock::now()) {
         QEventLoop loop;

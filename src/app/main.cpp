@@ -19,9 +19,9 @@ int main(int argc, char* argv[]) {
     TOutOfMemory::Install("rxp4417-monitor");
     // Before any thread starts, so that none of them takes a stop signal the ordinary way.
     TStopSignals::Block();
-    // Pictures of tens to hundreds of kilobytes are drawn at start-up and freed soon after
-    // (a group box keeps the picture its boxes take their backdrops from only until the
-    // event loop is idle): in pages of their own they go back to the system when freed.
+    // Pictures of tens to hundreds of kilobytes are drawn at start-up and freed later (a
+    // group box keeps the picture its boxes take their backdrops from while it is shown):
+    // in pages of their own they go back to the system when freed.
     // glibc would raise its threshold for that as each of them is freed, and leave the
     // next ones in the heap, whose freed pages stay resident.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -35,7 +36,7 @@ TDesktopNotifier::~TDesktopNotifier() {
     }
 }
 
-void TDesktopNotifier::Notify(const QString& Summary, TUrgency Urgency) {
+void TDesktopNotifier::Notify(const QString& Subject, const QString& Summary, TUrgency Urgency) {
     if (!FBus) {
         FBus = FBusAddress.isEmpty() ? QDBusConnection::sessionBus()
                                      : QDBusConnection::connectToBus(FBusAddress, FConnectionName);
@@ -49,17 +50,20 @@ void TDesktopNotifier::Notify(const QString& Summary, TUrgency Urgency) {
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(Urgency)));
     hints.insert(QStringLiteral("desktop-entry"), DesktopEntry);
-    call << ApplicationName << quint32(0) << DesktopEntry << Summary << QString() << QStringList()
-         << hints << ServerTimeout;
+    call << ApplicationName << FShown.value(Subject, 0) << DesktopEntry << Summary << QString()
+         << QStringList() << hints << ServerTimeout;
     auto* watcher = new QDBusPendingCallWatcher(FBus->asyncCall(call), this);
     ++FUnanswered;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* Finished) {
-                CatchAtQtBoundary([this, Finished] {
+            [this, Subject](QDBusPendingCallWatcher* Finished) {
+                CatchAtQtBoundary([this, &Subject, Finished] {
                     Finished->deleteLater();
                     --FUnanswered;
-                    if (Finished->isError()) {
-                        SayOnce(Finished->error().message());
+                    const QDBusPendingReply<quint32> reply = *Finished;
+                    if (reply.isError()) {
+                        SayOnce(reply.error().message());
+                    } else {
+                        FShown.insert(Subject, reply.value());
                     }
                 });
             });

@@ -113,15 +113,10 @@ const QImage& TGroupBox::Picture() {
     return FPicture;
 }
 
+// From the box's picture, which the boxes inside it are drawn on: the box is drawn once,
+// not once for the window and again for them.
 void TGroupBox::paintEvent(QPaintEvent* Event) {
-    CatchAtQtBoundary([this, Event] {
-        // What the window paints beneath a box that is not opaque, then the box.
-        {
-            QPainter painter(this);
-            painter.fillRect(Event->rect(), WindowBackground());
-        }
-        QGroupBox::paintEvent(Event);
-    });
+    CatchAtQtBoundary([this, Event] { PaintFromPicture(*this, Event->region(), Picture()); });
 }
 
 void TGroupBox::hideEvent(QHideEvent* Event) {

@@ -17,10 +17,10 @@ class QRegion;
 // blends it in pieces on a thread pool. The same pixels come out.
 //
 // The box keeps its own picture, drawn as QGroupBox draws itself, as long as it is shown
-// and its look stays (TLook): the boxes inside draw their texts on pieces of it whenever
-// they show one they have no picture of. It takes 4 bytes a pixel: for the monitor's seven
-// boxes with values inside, 258 135 pixels, about 1 MB; none is drawn for a box that
-// nothing inside asks.
+// and its look stays (TLook): it paints itself from it, and the boxes inside draw their
+// texts on pieces of it whenever they show one they have no picture of, so that the style
+// draws the box once for all of them. It takes 4 bytes a pixel: for the monitor's eight
+// group boxes, 290 760 pixels, about 1.1 MB.
 class TGroupBox final : public QGroupBox {
 public:
     explicit TGroupBox(const QString& Title, QWidget* Parent = nullptr);

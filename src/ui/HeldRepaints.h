@@ -19,7 +19,9 @@ class QWidget;
 // which costs as much as all the others together. In the order of writing, the areas would
 // go up and down the window on every frame. The order follows the items' places: it is
 // worked out again at the first frame after one of them has moved or changed its size (the
-// window's first showing lays the zones out).
+// window's first showing lays the zones out). Only the items are watched, not the frames
+// they stand in: a frame moved with its items in place leaves the order as it was until an
+// item moves, which costs the merging until then and never a repaint.
 class THeldRepaints : public QObject {
 public:
     // The items that may be held. An item held that is not among them asks after them,

@@ -19,12 +19,8 @@ std::runtime_error RecordingFailure(const char* What, const QString& Path, int E
 
 } // namespace
 
-TLineRecording::TLineRecording(const TLineEvents& Line, QObject* Parent) : QObject(Parent) {
-    connect(&Line, &TLineEvents::Received, this,
-            [this](const std::uint8_t* Data, std::size_t Count) {
-                CatchAtQtBoundary([&] { Received(Data, Count); });
-            });
-}
+TLineRecording::TLineRecording(const TLineEvents& Line, QObject* Parent)
+    : QObject(Parent), FLine(Line) {}
 
 void TLineRecording::Start(const QString& Path) {
     FPath = Path;
@@ -32,21 +28,23 @@ void TLineRecording::Start(const QString& Path) {
     if (const int error = FRecorder.Create(QFile::encodeName(Path).toStdString())) {
         throw RecordingFailure("Cannot create the recording", Path, error);
     }
-    FRecording = true;
+    if (!FReceiving) {
+        FReceiving = connect(&FLine, &TLineEvents::Received, this,
+                             [this](const std::uint8_t* Data, std::size_t Count) {
+                                 CatchAtQtBoundary([&] { Received(Data, Count); });
+                             });
+    }
 }
 
 // Written at once, piece by piece: what the window has shown is in the file, should the
 // program be killed.
 void TLineRecording::Received(const std::uint8_t* Data, std::size_t Count) {
-    if (!FRecording) {
-        return;
-    }
     const auto since = std::chrono::steady_clock::now() - FStarted;
     FRecorder.Append(static_cast<std::uint64_t>(
                          std::chrono::duration_cast<std::chrono::microseconds>(since).count()),
                      Data, Count);
     if (const int error = FRecorder.Flush()) {
-        FRecording = false;
+        disconnect(FReceiving);
         throw RecordingFailure("Cannot write the recording", FPath, error);
     }
 }

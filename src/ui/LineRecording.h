@@ -23,13 +23,16 @@ public:
     TLineRecording(const TLineEvents& Line, QObject* Parent = nullptr);
 
     // Creates Path, or empties it, and writes the capture's first line; throws when it cannot.
+    // Only then does the recording take the line's bytes.
     void Start(const QString& Path);
 
 private:
     void Received(const std::uint8_t* Data, std::size_t Count);
 
+    const TLineEvents& FLine;
     QString FPath;
     TCaptureRecorder FRecorder;
     std::chrono::steady_clock::time_point FStarted;
-    bool FRecording = false;
+    // The line's bytes, taken from the start until a write fails.
+    QMetaObject::Connection FReceiving;
 };

@@ -31,10 +31,14 @@ public:
         return &FPictures.back().second;
     }
 
-    // Whether Look was shown before, without a picture; if not, it is remembered as shown.
+    // Whether Look was shown before, without a picture; if not, it is remembered as shown,
+    // when there is room for any (MaxSeen above 0).
     bool ShownBefore(const TLook& Look) {
         if (FSeen.contains(Look)) {
             return true;
+        }
+        if (FMaxSeen <= 0) {
+            return false;
         }
         if (FSeen.size() >= FMaxSeen) {
             FSeen.removeFirst();

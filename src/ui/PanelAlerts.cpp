@@ -14,6 +14,8 @@
 
 namespace {
 
+// The frames' stop and their return are one subject: the return takes the stop's place.
+const QString DataSubject = QStringLiteral("data");
 const QString NoDataText = QStringLiteral("Нет данных от панели");
 const QString DataAgainText = QStringLiteral("Данные от панели снова поступают");
 
@@ -46,7 +48,8 @@ void TPanelAlerts::FrameShown(const TStatusViews& Views) {
         const std::string_view alarm = Views.Zones[i].Alarm.Text;
         const bool inAlarm = !alarm.empty();
         if (tell && inAlarm && !FAlarms[i]) {
-            FNotifier.Notify(QStringLiteral("Зона %1: %2").arg(i + 1).arg(FromUtf8(alarm)),
+            FNotifier.Notify(QStringLiteral("zone %1").arg(i + 1),
+                             QStringLiteral("Зона %1: %2").arg(i + 1).arg(FromUtf8(alarm)),
                              TDesktopNotifier::TUrgency::Critical);
         }
         FAlarms[i] = inAlarm;
@@ -55,7 +58,8 @@ void TPanelAlerts::FrameShown(const TStatusViews& Views) {
     const auto appeared = static_cast<std::uint16_t>(Views.Troubles & ~FTroubles);
     for (std::size_t bit = 0; bit < TroubleNames.size(); ++bit) {
         if (tell && (appeared & (1u << bit)) != 0) {
-            FNotifier.Notify(FromUtf8(TroubleNames[bit]), TDesktopNotifier::TUrgency::Normal);
+            FNotifier.Notify(QStringLiteral("trouble %1").arg(bit), FromUtf8(TroubleNames[bit]),
+                             TDesktopNotifier::TUrgency::Normal);
         }
     }
     FTroubles = Views.Troubles;
@@ -63,14 +67,14 @@ void TPanelAlerts::FrameShown(const TStatusViews& Views) {
 
 void TPanelAlerts::Stale() {
     if (!Watched()) {
-        FNotifier.Notify(NoDataText, TDesktopNotifier::TUrgency::Normal);
+        FNotifier.Notify(DataSubject, NoDataText, TDesktopNotifier::TUrgency::Normal);
         FStopTold = true;
     }
 }
 
 void TPanelAlerts::Fresh() {
     if (FStopTold && !Watched()) {
-        FNotifier.Notify(DataAgainText, TDesktopNotifier::TUrgency::Low);
+        FNotifier.Notify(DataSubject, DataAgainText, TDesktopNotifier::TUrgency::Low);
     }
     FStopTold = false;
 }

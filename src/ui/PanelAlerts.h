@@ -13,8 +13,9 @@ class TStatusViews;
 // Tells the desktop, in one line each, what a technician must not miss while the window is
 // not the active one: a zone going into alarm («Зона 3: Тревога»), a trouble condition
 // appearing («Нет сети 220В»), and the panel's frames stopping («Нет данных от панели»).
-// One notification per change; a change back to normal says nothing, except the frames'
-// return after their stop was told. While the window is active it says nothing: the
+// One notification per change, in the place of the last one about the same zone, trouble or
+// stop; a change back to normal says nothing, except the frames' return after their stop was
+// told. While the window is active it says nothing: the
 // technician is looking at it.
 class TPanelAlerts : public QObject {
     Q_OBJECT

@@ -3,11 +3,11 @@
 #include "FailureHandler.h"
 #include "LineEvents.h"
 
-TStaleWatch::TStaleWatch(std::chrono::milliseconds Limit, QObject* Parent) : QObject(Parent) {
+TStaleWatch::TStaleWatch(std::chrono::milliseconds Limit, QObject* Parent)
+    : QObject(Parent), FLimit(Limit) {
     FSilence.setSingleShot(true);
-    FSilence.setInterval(Limit);
     connect(&FSilence, &QTimer::timeout, this,
-            [this] { CatchAtQtBoundary([this] { SilenceElapsed(); }); });
+            [this] { CatchAtQtBoundary([this] { TimerElapsed(); }); });
 }
 
 void TStaleWatch::Follow(const TLineEvents& Line) {
@@ -21,7 +21,8 @@ void TStaleWatch::Follow(const TLineEvents& Line) {
 
 void TStaleWatch::LineOpened() {
     FOpen = true;
-    FSilence.start();
+    FLast = std::chrono::steady_clock::now();
+    FSilence.start(FLimit);
 }
 
 void TStaleWatch::LineClosed() {
@@ -30,12 +31,26 @@ void TStaleWatch::LineClosed() {
     SetStale(true);
 }
 
-// Restarting the timer costs no wake-up: the line's frames never wake the program for it.
+// A frame only notes its time: the timer, set once for the limit, is set again when it runs
+// out, rather than taken off and put back with the event loop on every frame.
 void TStaleWatch::ValidFrame() {
     if (FOpen) {
-        FSilence.start();
+        FLast = std::chrono::steady_clock::now();
+        if (!FSilence.isActive()) {
+            FSilence.start(FLimit);
+        }
     }
     SetStale(false);
+}
+
+void TStaleWatch::TimerElapsed() {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        FLast + FLimit - std::chrono::steady_clock::now());
+    if (FOpen && left.count() > 0) {
+        FSilence.start(left);
+        return;
+    }
+    SilenceElapsed();
 }
 
 void TStaleWatch::SilenceElapsed() {

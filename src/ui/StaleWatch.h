@@ -41,7 +41,13 @@ signals:
 
 private:
     void SetStale(bool Value);
+    // The timer ran out: the silence is over if no frame came since it was set, else it is
+    // set again for what is left of the limit from the last frame.
+    void TimerElapsed();
 
+    std::chrono::milliseconds FLimit;
+    // The last valid frame's time, or the port's opening: the silence is timed from it.
+    std::chrono::steady_clock::time_point FLast;
     QTimer FSilence;
     bool FOpen = false;
     bool FStale = false;

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 
@@ -413,6 +415,45 @@ TEST_F(DrawnOnce, ValuesKeepOneStyleWhenTheApplicationChangesItsStyle) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage drawn = window.grab().toImage();
     ExpectSame(drawn.copy(8, 32, 185, 21), drawn.copy(8, 4, 185, 21));
+}
+
+// A style that counts the group boxes it draws.
+class TCountingStyle : public QProxyStyle {
+public:
+    TCountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl Control, const QStyleOptionComplex* Option,
+                            QPainter* Painter, const QWidget* Widget) const override {
+        GroupBoxes += Control == CC_GroupBox ? 1 : 0;
+        QProxyStyle::drawComplexControl(Control, Option, Painter, Widget);
+    }
+
+    mutable int GroupBoxes = 0;
+};
+
+// A group box and the boxes drawn on its picture are drawn with one drawing of the group
+// box, at the window's showing and when a value in it changes.
+TEST(GroupBox, IsDrawnOnceForItselfAndTheBoxesInIt) {
+    TCountingStyle style;
+    QWidget window;
+    window.resize(300, 120);
+    auto* box = new TGroupBox(QStringLiteral("Состояние модема"), &window);
+    box->setStyle(&style);
+    box->setGeometry(16, 16, 273, 90);
+    auto* value = new TValueEdit(box);
+    value->setReadOnly(true);
+    value->setGeometry(24, 28, 185, 21);
+    value->setText(QStringLiteral("Рабочий режим"));
+    auto* check = new TCheckBox(QStringLiteral("Нет сигнала GSM"), box);
+    check->setGeometry(24, 60, 185, 17);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(style.GroupBoxes, 1) << "at the showing";
+    value->setText(QStringLiteral("Ошибка"));
+    check->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(style.GroupBoxes, 1) << "after a change inside";
 }
 
 // Each box paints every pixel of itself from its picture and tells Qt so, once the

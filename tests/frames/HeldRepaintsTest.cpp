@@ -191,12 +191,20 @@ TEST_F(HeldRepaintsWindow, AnItemOutsideTheOrderAsksAfterIt) {
     EXPECT_TRUE(FOther->updatesEnabled());
 }
 
-// Laid out anew, the items are ordered by their new places.
-TEST_F(HeldRepaintsWindow, TheOrderFollowsTheItemsPlaces) {
+// Laid out anew, the items are ordered by their new places: an item moved, or one whose size
+// changed, is enough for that. (Only the items are watched, not the frames they stand in.)
+TEST_F(HeldRepaintsWindow, TheOrderFollowsAnItemMoved) {
     EXPECT_EQ(Names(FRepaints.Order()), QStringList({"top", "a", "b", "c"}));
-    Item("c")->parentWidget()->move(10, 0);
-    Item("top")->resize(50, 40);
+    // Above the top one, and reaching into its row: it comes first, the rest it reaches last.
+    Item("c")->move(0, -105);
     EXPECT_EQ(Names(FRepaints.Order()), QStringList({"c", "a", "b", "top"}));
+}
+
+TEST_F(HeldRepaintsWindow, TheOrderFollowsAnItemResized) {
+    EXPECT_EQ(Names(FRepaints.Order()), QStringList({"top", "a", "b", "c"}));
+    // Reaching down into the row below, that row is merged with it and comes last.
+    Item("top")->resize(50, 60);
+    EXPECT_EQ(Names(FRepaints.Order()), QStringList({"top", "c", "a", "b"}));
 }
 
 } // namespace

@@ -25,11 +25,6 @@ namespace {
 
 constexpr int WaitMs = 5000;
 
-std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
-    const auto frame = Fields.ToFrame();
-    return {frame.begin(), frame.end()};
-}
-
 // The panel at rest, with the alarms of AlarmMask (bit 0: zone 1) and the troubles of
 // Troubles (bit 0: the first trouble; bits 8 and 9 in their own byte).
 std::vector<std::uint8_t> Frame(std::uint8_t AlarmMask, std::uint16_t Troubles = 0) {
@@ -139,6 +134,51 @@ TEST_F(Alerts, EachNewAlarmAndTroubleIsToldOnceWhileTheWindowIsNotActive) {
     EXPECT_EQ(alarm.Icon, QStringLiteral("rxp4417-monitor"));
     EXPECT_EQ(alarm.Urgency, 2) << "an alarm is critical";
     EXPECT_EQ(service.Received.back().Urgency, 1) << "a trouble is not";
+}
+
+// A zone going in and out of alarm in the background leaves one notification on the desktop:
+// each new one takes the place of the last about the same zone, trouble or stop, never of
+// another's.
+TEST_F(Alerts, ANotificationTakesThePlaceOfTheLastAboutTheSameSubject) {
+    TNotificationService service(Bus.Address());
+    ASSERT_TRUE(service.Registered());
+    Watch(Bus.Address());
+    const std::uint16_t mains = 1 << 5;
+    const auto told = [&](std::uint8_t Alarms, std::uint16_t Troubles) {
+        const std::size_t before = service.Received.size();
+        Feed(Frame(Alarms, Troubles));
+        EXPECT_TRUE(Answered());
+        return std::vector<TNotificationService::TNotification>(
+            service.Received.begin() + static_cast<std::ptrdiff_t>(before), service.Received.end());
+    };
+    const auto first = told(0b000100, mains);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].ReplacesId, 0u) << "the zone's first";
+    EXPECT_EQ(first[1].ReplacesId, 0u) << "the trouble's first";
+    ASSERT_TRUE(told(0, 0).empty());
+    const auto again = told(0b000110, mains);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].Summary, QStringLiteral("Зона 2: Тревога"));
+    EXPECT_EQ(again[0].ReplacesId, 0u) << "another zone's alarm replaces nothing";
+    EXPECT_EQ(again[1].Summary, QStringLiteral("Зона 3: Тревога"));
+    EXPECT_EQ(again[1].ReplacesId, first[0].Id);
+    EXPECT_EQ(again[2].ReplacesId, first[1].Id);
+    ASSERT_TRUE(told(0b000010, 0).empty());
+    const auto third = told(0b000110, 0);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].ReplacesId, again[1].Id) << "the last one, not the first";
+
+    Form->FStaleWatch.LineOpened();
+    Form->FStaleWatch.SilenceElapsed();
+    ASSERT_TRUE(Answered());
+    Feed(Frame(0b000110, 0));
+    ASSERT_TRUE(Answered());
+    ASSERT_EQ(service.Summaries().mid(service.Summaries().size() - 2),
+              QStringList({QStringLiteral("Нет данных от панели"),
+                           QStringLiteral("Данные от панели снова поступают")}));
+    const TNotificationService::TNotification& stop = service.Received.end()[-2];
+    EXPECT_EQ(stop.ReplacesId, 0u);
+    EXPECT_EQ(service.Received.back().ReplacesId, stop.Id) << "the return in the stop's place";
 }
 
 TEST_F(Alerts, NothingIsToldWhileTheTechnicianLooksAtTheWindow) {

@@ -27,11 +27,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
-    const auto frame = Fields.ToFrame();
-    return {frame.begin(), frame.end()};
-}
-
 // The colour group an item is drawn in now.
 QPalette::ColorGroup GroupOf(const QWidget& Item) {
     return !Item.isEnabled()       ? QPalette::Disabled

@@ -30,11 +30,6 @@ namespace {
 
 using MainWindow = WindowFixture;
 
-std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
-    const auto frame = Fields.ToFrame();
-    return {frame.begin(), frame.end()};
-}
-
 QString TextOf(QWidget* Widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(Widget)) {
         return edit->text();

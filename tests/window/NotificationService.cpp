@@ -26,14 +26,14 @@ QStringList TNotificationService::Summaries() const {
     return summaries;
 }
 
-uint TNotificationService::Notify(const QString& Application, uint /*ReplacesId*/,
-                                  const QString& Icon, const QString& Summary, const QString& Body,
+uint TNotificationService::Notify(const QString& Application, uint ReplacesId, const QString& Icon,
+                                  const QString& Summary, const QString& Body,
                                   const QStringList& /*Actions*/, const QVariantMap& Hints,
                                   int /*Timeout*/) {
-    Received.push_back({Application, Icon, Summary, Body,
-                        Hints.contains(QStringLiteral("urgency"))
-                            ? Hints.value(QStringLiteral("urgency")).toInt()
-                            : -1,
-                        Hints.value(QStringLiteral("desktop-entry")).toString()});
-    return static_cast<uint>(Received.size());
+    Received.push_back(
+        {Application, Icon, Summary, Body,
+         Hints.contains(QStringLiteral("urgency")) ? Hints.value(QStringLiteral("urgency")).toInt()
+                                                   : -1,
+         Hints.value(QStringLiteral("desktop-entry")).toString(), ReplacesId, ++FLastId});
+    return FLastId;
 }

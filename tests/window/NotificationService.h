@@ -22,6 +22,9 @@ public:
         QString Body;
         int Urgency = -1;
         QString DesktopEntry;
+        uint ReplacesId = 0;
+        // What the service answered: the notification's id.
+        uint Id = 0;
     };
 
     explicit TNotificationService(const QString& BusAddress);
@@ -40,4 +43,5 @@ public slots:
 private:
     QDBusConnection FBus;
     bool FRegistered = false;
+    uint FLastId = 0;
 };

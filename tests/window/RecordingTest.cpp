@@ -63,9 +63,13 @@ TEST_F(Recording, EveryByteTheOpenPortReceivesIsRecordedWithItsTime) {
     ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 1)));
     // A frame in pieces, and noise between frames: recorded as received.
     const QByteArray second = QByteArray("\x13\x00\x49", 3) + FrameAt(0, 0, 2);
+    // Each piece is taken before the next is written, so that each is received apart.
+    const std::int64_t before = Form->Assembler().ByteCount();
     for (qsizetype at = 0; at < second.size(); at += 30) {
-        ASSERT_TRUE(Pty.Write(second.mid(at, 30)));
-        QTest::qWait(5);
+        const QByteArray piece = second.mid(at, 30);
+        ASSERT_TRUE(Pty.Write(piece));
+        ASSERT_TRUE(
+            Becomes([&] { return Form->Assembler().ByteCount(); }, before + at + piece.size()));
     }
     sent += second;
     ASSERT_TRUE(Becomes([&] { return Form->edTime->text(); }, TimeText(0, 0, 2)));

@@ -82,12 +82,6 @@ private:
     QHash<const QWidget*, int> FPaints;
 };
 
-// A frame's bytes, as the panel sends them.
-std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
-    const auto frame = Fields.ToFrame();
-    return {frame.begin(), frame.end()};
-}
-
 using Repaints = WindowFixture;
 
 // After a frame, each item whose text it changed is painted once, whole, and nothing else:

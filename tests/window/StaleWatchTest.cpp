@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,4 +128,31 @@ TEST(StaleWatch, TheTimerTellsTheSilence) {
     EXPECT_TRUE(watch.Timing()) << "a frame times the silence again";
     ASSERT_TRUE(stale.wait(5000));
     EXPECT_EQ(stale.count(), 2);
+}
+
+// Frames coming more often than the limit keep the items fresh for as long as they come, over
+// several limits, and the silence is told a whole limit after the last of them.
+TEST(StaleWatch, TheSilenceIsTimedFromTheLastFrame) {
+    constexpr auto limit = 500ms;
+    TStaleWatch watch(limit);
+    QSignalSpy stale(&watch, &TStaleWatch::Stale);
+    watch.LineOpened();
+    QTimer frames;
+    std::chrono::steady_clock::time_point last;
+    int count = 0;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        last = std::chrono::steady_clock::now();
+        watch.ValidFrame();
+        if (++count == 50) {
+            frames.stop();
+        }
+    });
+    frames.start(25ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isActive() || stale.count() > 0; }, 10000));
+    EXPECT_EQ(stale.count(), 0) << "stale after " << count << " frames";
+    std::chrono::steady_clock::time_point told;
+    QObject::connect(&watch, &TStaleWatch::Stale, [&] { told = std::chrono::steady_clock::now(); });
+    ASSERT_TRUE(stale.wait(5000));
+    EXPECT_GE(told - last, limit);
+    EXPECT_EQ(stale.count(), 1);
 }

@@ -7,6 +7,11 @@
 
 #include <QFile>
 
+std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields) {
+    const auto frame = Fields.ToFrame();
+    return {frame.begin(), frame.end()};
+}
+
 QByteArray FrameAt(int Hours, int Minutes, int Seconds) {
     TStatusFields fields;
     fields.Hours = static_cast<std::uint8_t>(Hours);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -31,6 +32,11 @@ template <typename TRead, typename TValue>
            << "still " << ::testing::PrintToString(Value()) << " after " << TimeoutMs
            << " ms, expected " << ::testing::PrintToString(Expected);
 }
+
+struct TStatusFields;
+
+// A frame's bytes, as the panel sends them.
+std::vector<std::uint8_t> FrameOf(const TStatusFields& Fields);
 
 // A valid status frame whose panel clock reads Hours:Minutes:Seconds on 01/02/2026, and that
 // moment as the window's clock box writes it.
