@@ -48,12 +48,9 @@ TEST_F(Accessibility, EveryValueBoxIsNamedByItsCaption) {
         {"group 1", &TForm1::edGroup1, "Группа 1"},
         {"group 2", &TForm1::edGroup2, "Группа 2"},
     };
-    Feed([] {
-        TStatusFields fields;
-        fields.Temperature = 23;
-        const auto frame = fields.ToFrame();
-        return std::vector<std::uint8_t>(frame.begin(), frame.end());
-    }());
+    TStatusFields fields;
+    fields.Temperature = 23;
+    Feed(FrameOf(fields));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Item);
         QLineEdit* box = (*Form).*row.Box;
@@ -71,8 +68,7 @@ TEST_F(Accessibility, EachZoneCellIsNamedByZoneAndRowAndReadsWhatItShows) {
     fields.ZoneAlarmMask = 0b000100;
     fields.ZoneFaultMask = 0b000100;
     fields.ZoneEnabledMask = 0b111011;
-    const auto frame = fields.ToFrame();
-    Feed({frame.begin(), frame.end()});
+    Feed(FrameOf(fields));
 
     for (int zone = 1; zone <= 6; ++zone) {
         SCOPED_TRACE(zone);
